@@ -1,0 +1,97 @@
+// What the diagnostics windows share: one zone's scale and bars as a drawn chart, writing a
+// command, and the few steps both zone windows take the same way (frame captions, switching updates).
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QLoggingCategory>
+#include <QWidget>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDiagnostics)
+
+class CommControl;
+class QAction;
+class QGroupBox;
+class QLabel;
+class QTimer;
+
+// A filled bar measured as the windows compute it: its bottom edge at 4455 twips, 3615 twips
+// high at full scale. The chart it sits in maps that onto its own height.
+class ZoneBar : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int Bottom = 4455;
+    static constexpr int FullScale = 3615;
+
+    ZoneBar(const QColor &colour, QWidget *parent);
+
+    // Height in twips; the top follows from the fixed bottom edge.
+    void setHeightTwips(int twips);
+    int heightTwips() const { return m_height; }
+    int topTwips() const { return Bottom - m_height; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_colour;
+    int m_height = 0;
+};
+
+// One zone's chart: 11 tick captions up the left side (0 at the bottom, the top tick at full
+// scale), a grid line per tick, the bars side by side, and under each bar the given rows of labels.
+class ZoneChart : public QWidget
+{
+    Q_OBJECT
+public:
+    ZoneChart(const QStringList &tickCaptions, const QList<QColor> &barColours, int footerRows, QWidget *parent);
+
+    QLabel *tick(int k) const { return m_ticks[k]; }
+    ZoneBar *bar(int i) const { return m_bars[i]; }
+    QLabel *footer(int bar, int row) const { return m_footers[row * m_bars.size() + bar]; }
+
+    // Places the captions and bars again (after tick captions or bar heights changed).
+    void relayout();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int tickColumnWidth() const;
+    int footerHeight() const;
+    QRect plotRect() const;
+
+    QList<QLabel *> m_ticks;
+    QList<ZoneBar *> m_bars;
+    QList<QLabel *> m_footers;
+};
+
+namespace Diagnostics {
+// Writes a command of the diagnostics windows (CR added). A lost port (8005, 8018) shows the
+// standard message and returns false; any other failure of the write is passed over.
+bool send(CommControl &port, const QString &command);
+} // namespace Diagnostics
+
+namespace ZoneWindow {
+
+// "Zone 3", and "Zone 3 (skipped)" once the radio says it skips the zone.
+QString caption(int zone);
+QString skippedCaption(int zone);
+
+// "&Stop Zone Updates" / "&Start Zone Updates": stops both timers when either runs; otherwise
+// empties RxBuffer and starts polling again at pollMs.
+void toggleUpdates(QTimer &pollTimer, QTimer &resetTimer, QAction &menu, int pollMs);
+// Both timers off and the menu offering to start again.
+void stopUpdates(QTimer &pollTimer, QTimer &resetTimer, QAction &menu);
+// Starts a timer that is off; a running one keeps its countdown.
+void enable(QTimer &timer, int nominalMs);
+
+extern const QString StopCaption;
+extern const QString StartCaption;
+
+} // namespace ZoneWindow
