@@ -1,0 +1,274 @@
+// What the restore window does with the radio and with files: the read-out into the current
+// column, reading a configuration file into the New column, programming the ticked rows and
+// saving the current settings.
+#include "restore/frmRestore.h"
+
+#include "common/Module1.h"
+#include "common/SharedState.h"
+#include "common/frmProgram.h"
+#include "app/frmCorvista.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "restore/RestoreRules.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+const QString TextFilter = QStringLiteral("TEXT Files (*.txt)|*.txt|All Files (*.*)|*.*");
+const QColor BlockDone = QColor(127, 163, 199);
+const QColor BlockRunning = QColor(160, 160, 160);
+
+// Clears a flag on every way out.
+struct Running
+{
+    bool &flag;
+    explicit Running(bool &f) : flag(f) { flag = true; }
+    ~Running() { flag = false; }
+};
+} // namespace
+
+void frmRestore::Timer1_Timer()
+{
+    SharedState &s = shared();
+    Flags &f = flags();
+    if (m_reading || m_unloaded || !MSComm2->portOpen() || !f.RereadRequested)
+        return;
+    Running running(m_reading);
+    const QString rev = s.FirmwareRevNumber;
+    try {
+        ProgressLabel->show();
+        ProgressLabel->setEnabled(true);
+        ProgressLabel->setText(QString());
+        for (int i = 0; i < 10; ++i) {
+            setBlockFill(i, BlockRunning);
+            ProgressBlock[i]->hide();
+            Clock::doEvents();
+        }
+        f.ExchangeIdle = false;
+        f.RereadRequested = false;
+        Delay(100);
+        Clock::doEvents();
+        Clock::sleepMs(50);
+        s.RxBuffer = MSComm2->inputText();   // whatever came before is of no use
+        Delay(80);
+        Clock::doEvents();
+
+        for (int group = 1; group <= 10; ++group) {
+            for (const RadioSetting *row : Restore::readOutGroup(group)) {
+                if (m_unloaded)
+                    return;
+                if (!revisionGatePasses(row->restoreReadGate, rev))
+                    continue;
+                const QString &q = row->keyword;
+                const QString reply = restoreExchange(q);
+                if (reply.contains(q) && reply.contains(QLatin1Char('>'))) {
+                    if (q == QLatin1String("repeat") && reply.contains(QStringLiteral("PROGRAMMABLE ONLY")))
+                        box(row->box)->setValue(QStringLiteral("MASTER ONLY"));
+                    else if (const std::optional<QString> value = Restore::cutReply(q, reply, s.InSetupMode))
+                        box(row->box)->setValue(*value);
+                    if (q == QLatin1String("mode") && f.FileLoaded)
+                        applyRule(int(Restore::Rule::Master));
+                }
+                if (q == QLatin1String("dtype")) {
+                    Delay(100);
+                    Clock::doEvents();
+                }
+            }
+            Delay(80);
+            Clock::doEvents();
+            if (m_unloaded)
+                return;
+            ProgressBlock[group - 1]->show();
+            ProgressLabel->setText(group == 10 ? QStringLiteral("100%") : QStringLiteral(" %1%").arg(group * 10));
+            Clock::doEvents();
+        }
+        if (m_unloaded)
+            return;
+        Clock::sleepMs(900);
+        ProgressLabel->setEnabled(false);
+        for (int i = 0; i < 10; ++i)
+            setBlockFill(i, BlockDone);
+        unsetCursor();
+        toolButtons[QStringLiteral("SaveConfig")]->setEnabled(true);
+        endExchange();
+    } catch (const RestoreLost &) {
+        unload();
+    } catch (const CommError &e) {
+        if (e.number() == CommErr::PortAlreadyOpen)
+            MsgBox(QStringLiteral("The selected COM port is not available. Please select another port."), Msg::OKOnly,
+                   Msg::Exclamation, QStringLiteral("Error"));
+        // A read-out that cannot go on must not leave Close without effect.
+        f.ExchangeIdle = true;
+    }
+}
+
+void frmRestore::ReadConfigurationFile()
+{
+    SharedState &s = shared();
+    QString fileName;
+    for (;;) {
+        fileName = dialogs().openFile(QStringLiteral("Configuration File Selection"), TextFilter, QString());
+        if (fileName.isEmpty())
+            return;
+        if (FileExists(fileName))
+            break;
+        MsgBox(fileName + QStringLiteral(" not found!"), Msg::OKOnly, Msg::Exclamation);
+    }
+    toolButtons[QStringLiteral("ProgramRadio")]->setEnabled(true);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+
+    for (const RadioSetting *row : Restore::rows()) {
+        box(row->restoreNewBox())->setValue(QStringLiteral("n/a"));
+        check(row->restoreCheck)->setEnabled(false);
+    }
+    CheckAllButton->setEnabled(true);
+    UnCheckAllButton->setEnabled(true);
+    flags().FileLoaded = true;
+    FileSettingsLabel->setText(QStringLiteral("Settings in file\r") + QFileInfo(fileName).fileName() + QLatin1Char(':'));
+
+    Restore::ReadState state;
+    // A line ends at CR or CR LF.
+    QStringList lines = QString::fromLatin1(file.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\r")).split(QLatin1Char('\r'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    file.close();
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.contains(Restore::PartNumber)) {
+            if (++i >= lines.size())
+                break;
+            line = lines[i];
+            if (Restore::olderFileNotice(line, s.FirmwareRevNumber))
+                MsgBox(QStringLiteral("Notice: The configuration file you opened was created by an earlier sofware "
+                                      "version then the one in the radio.\rSome of the commands have changed and "
+                                      "either will not be available,\ror will be modified to be compatible with the "
+                                      "current software."),
+                       Msg::OKOnly, Msg::Information, QStringLiteral("Warning:"));
+        }
+        if (const std::optional<Restore::LineEffect> effect = Restore::interpretLine(line, s.FirmwareRevNumber, state)) {
+            if (!effect->newBox.isEmpty()) {
+                RestoreBox *target = box(effect->newBox);
+                target->setValue(effect->pair ? Restore::pairText(target->value(), effect->text) : effect->text);
+            }
+            if (!effect->enableCheck.isEmpty())
+                check(effect->enableCheck)->setEnabled(true);
+            applyRule(int(effect->rule));
+        }
+        Clock::sleepMs(100);
+        Clock::doEvents();
+        if (m_unloaded)
+            return;
+    }
+}
+
+void frmRestore::ProgramSelectedSettings()
+{
+    StopReadoutTimer();
+    try {
+        for (const RadioSetting *row : Restore::programOrder()) {
+            if (m_unloaded)
+                return;
+            if (!check(row->restoreCheck)->isChecked())
+                continue;
+            for (const QString &command : Restore::programCommands(*row, box(row->restoreNewBox())->value())) {
+                try {
+                    SendRestoreCommand(command + QLatin1Char('\r'));
+                } catch (const RestoreLost &) {
+                    // Its message is shown; the next row meets the same radio.
+                }
+                Clock::sleepMs(50);
+            }
+        }
+    } catch (const CommError &) {
+        frmCorvista::showCommErrorBox();
+        return;
+    }
+    UnCheckAllButton_Click();
+    StartReadoutTimer();
+    flags().RereadRequested = true;
+}
+
+void frmRestore::SaveConfiguration()
+{
+    SharedState &s = shared();
+    Flags &f = flags();
+    f.ExchangeIdle = false;
+    s.RefreshRequested = true;
+    Clock::doEvents();
+    const QString fileName = dialogs().saveFile(QStringLiteral("Radio Configuration Save"), TextFilter, QString());
+    if (fileName.isEmpty()) {
+        endExchange();
+        return;
+    }
+    QStringList lines = Restore::createdLines(QDate::currentDate());
+    setEnabled(false);
+    bool portFailed = false;
+    try {
+        try {
+            if (const std::optional<QString> line = Restore::serialNumberLine(restoreExchange(QStringLiteral("ser"))))
+                lines << *line;
+        } catch (const RestoreLost &) {
+        }
+        try {
+            if (const std::optional<QStringList> srev = Restore::firmwareLines(restoreExchange(QStringLiteral("srev"))))
+                lines << *srev;
+        } catch (const RestoreLost &) {
+        }
+        lines << QString() << QString();
+        lines << Restore::settingLines([this](const QString &b) { return box(b)->value(); }, s.FirmwareRevNumber);
+    } catch (const CommError &) {
+        frmCorvista::showCommErrorBox();
+        portFailed = true;
+    }
+
+    // The file is replaced without a question, as the Save dialog has asked already.
+    QFile file(fileName);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QByteArray bytes;
+        for (const QString &line : lines)
+            bytes += line.toLatin1() + "\r\n";
+        file.write(bytes);
+        file.close();
+    }
+    if (portFailed) {
+        setEnabled(true);
+        endExchange();
+        return;
+    }
+    if (f.CloseRequested) {
+        unload();
+        return;
+    }
+    f.ExchangeIdle = true;
+
+    // A short display after the file is already written: it only tells the user it is done.
+    hide();
+    frmProgram &progress = frmProgram::instance();
+    progress.ProgressBar1->setValue(0);
+    progress.setWindowTitle(QStringLiteral("Saving..."));
+    progress.showModeless(this);
+    Clock::sleepMs(200);
+    for (int k = 0; k < 10; ++k) {
+        progress.Label1->setText(QStringLiteral("Saving Configuration File..."));
+        progress.ProgressBar1->setValue(10 * k);
+        Clock::doEvents();
+        Clock::sleepMs(200);
+    }
+    s.DownloadCancelled = true;
+    progress.unload();
+    progress.setParent(nullptr, progress.windowFlags());
+    setEnabled(true);
+    if (!m_unloaded) {
+        show();
+        activateWindow();
+    }
+}
