@@ -1,0 +1,474 @@
+// The preset buttons against the simulated radio over a pseudo-terminal: buttons filled from the
+// preset files at start-up, saving a preset from the radio, programming the radio from one, and
+// the pop-up menu's view, delete, rename and description edit, with the files on disk.
+#include "app/frmCorvista.h"
+#include "common/SharedState.h"
+#include "config/frmViewer.h"
+#include "link/TerminalPane.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "support/QuietConnect.h"
+#include "support/RadioRig.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using Files = QMap<QString, QStringList>;
+Q_DECLARE_METATYPE(Files)
+
+namespace {
+
+constexpr double Scale = 0.1;
+
+// Caption, tooltip, Tag and font size of one button.
+using ButtonState = QStringList;
+
+ButtonState freeButton()
+{
+    return {"(Empty)", "", "EMPTY", "8"};
+}
+
+ButtonState stateOf(const QPushButton *b)
+{
+    return {b->text(), b->toolTip(), b->property("Tag").toString(), QString::number(b->font().pointSize())};
+}
+
+QString presetFolder(RadioRig &rig)
+{
+    return rig.env().path("Presets");
+}
+
+void writeLines(const QString &path, const QStringList &lines)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    for (const QString &line : lines)
+        f.write(line.toLatin1() + "\r\n");
+}
+
+QStringList readLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QStringList preset(int slot, const QString &name, const QString &caption)
+{
+    return {QStringLiteral("#PresetFile%1").arg(slot), "#Name:" + name, "#PresetCaption:" + caption,
+            "#With Firmware Version:  17-2851A01 3.2.0  01Jan2024", "ADDR 1001", "XADDR 3"};
+}
+
+void writePreset(RadioRig &rig, int slot, const QString &name, const QString &caption)
+{
+    writeLines(rig.env().path(QStringLiteral("Presets/Preset%1.txt").arg(slot)), preset(slot, name, caption));
+}
+
+// Acts on the modal window T once it shows; closes it a few seconds later if the action did not.
+template <typename T>
+[[nodiscard]] std::unique_ptr<QTimer> whenShown(std::function<void(T &)> action)
+{
+    auto poll = std::make_unique<QTimer>();
+    QTimer *timer = poll.get();
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!window || !window->isVisible())
+            return;
+        timer->stop();
+        QTimer::singleShot(3000, window, [window] { window->reject(); });
+        action(*window);
+    });
+    timer->start();
+    return poll;
+}
+
+const QString CaptionPrompt = QStringLiteral("Enter a short name for the preset.\r\n\r\n"
+                                             "This will be displayed as the preset\r\nbutton caption.\r\n\r\n"
+                                             "(Limit 12 Chars.)");
+
+} // namespace
+
+class TestPresets : public QObject
+{
+    Q_OBJECT
+private slots:
+    void buttonsFromPresetFiles_data()
+    {
+        QTest::addColumn<Files>("files");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<ButtonState>("state");
+        const QStringList tower = preset(2, "Tower site master", "Tower");
+        QTest::newRow("a preset fills the button its slot line names") << Files{{"Preset2.txt", tower}} << 1
+                                                                       << ButtonState{"Tower", "Tower site master", "", "9"};
+        QTest::newRow("the slot line decides, not the file name") << Files{{"Other.txt", tower}} << 1
+                                                                  << ButtonState{"Tower", "Tower site master", "", "9"};
+        QTest::newRow("prefixes in any case")
+            << Files{{"Preset3.txt", {"#presetfile3", "#NAME:Pump", "#presetCAPTION:P3"}}} << 2
+            << ButtonState{"P3", "Pump", "", "9"};
+        QTest::newRow("upper-case extension is read") << Files{{"PRESET2.TXT", tower}} << 1
+                                                      << ButtonState{"Tower", "Tower site master", "", "9"};
+        QTest::newRow("other extensions are ignored") << Files{{"Preset2.bak", tower}} << 1 << freeButton();
+        QTest::newRow("slot 7 changes no button") << Files{{"Preset7.txt", preset(7, "Seven", "Seven")}} << 5
+                                                  << freeButton();
+        QTest::newRow("slot 0 changes no button") << Files{{"Preset1.txt", preset(0, "Zero", "Zero")}} << 0
+                                                  << freeButton();
+        QTest::newRow("a description before the slot line changes no button")
+            << Files{{"Preset2.txt", {"#Name:Early", "#PresetFile2", "#PresetCaption:Early"}}} << 1 << freeButton();
+    }
+
+    void buttonsFromPresetFiles()
+    {
+        QFETCH(Files, files);
+        QFETCH(int, index);
+        QFETCH(ButtonState, state);
+        RIG(rig, Scale);
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            writeLines(presetFolder(rig) + QLatin1Char('/') + it.key(), it.value());
+        frmCorvista &w = rig.openWindow();
+        QCOMPARE(stateOf(w.cmdPre[index]), state);
+        QVERIFY(!w.cmdPre[index]->isEnabled());
+        QCOMPARE(shared().IniFilePath, rig.env().path("KarvelWCQXConfig.ini"));
+    }
+
+    void connectEnablesUsedButtonsAndSaveWhileASlotIsFree_data()
+    {
+        QTest::addColumn<int>("presets");
+        QTest::addColumn<bool>("saveEnabled");
+        QTest::newRow("five presets leave SAVE TO PRESET enabled") << 5 << true;
+        QTest::newRow("six presets disable SAVE TO PRESET") << 6 << false;
+    }
+
+    void connectEnablesUsedButtonsAndSaveWhileASlotIsFree()
+    {
+        QFETCH(int, presets);
+        QFETCH(bool, saveEnabled);
+        RIG(rig, Scale, writableRadio());
+        for (int slot = 1; slot <= presets; ++slot)
+            writePreset(rig, slot, QStringLiteral("Site %1").arg(slot), QStringLiteral("S%1").arg(slot));
+        frmCorvista &w = connectQuietly(rig);
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(w.cmdPre[i]->isEnabled(), i < presets);
+        QCOMPARE(w.cmdSaveToPreset->isEnabled(), saveEnabled);
+    }
+
+    void savePreset_data()
+    {
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QString>("caption");   // empty: nothing saved
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("short caption and description") << QStringList{"Tower", "Tower site master"} << QList<int>{}
+                                                       << "Tower" << QStringList{};
+        QTest::newRow("13 characters are offered cut to 12")
+            << QStringList{"Tower Site 12", "Tower site master"} << QList<int>{Msg::OK} << "Tower Site 1"
+            << QStringList{"Pre-set button caption will be\r\n\r\ntruncated to: Tower Site 1"};
+        QTest::newRow("Cancel at the cut asks again")
+            << QStringList{"Tower Site 12", "Tower", "Tower site master"} << QList<int>{Msg::Cancel} << "Tower"
+            << QStringList{"Pre-set button caption will be\r\n\r\ntruncated to: Tower Site 1"};
+        QTest::newRow("empty caption answered No asks again")
+            << QStringList{"", "Tower", "Tower site master"} << QList<int>{Msg::No} << "Tower"
+            << QStringList{"Cancel Preset Saving "};
+        QTest::newRow("empty caption answered Yes ends the save")
+            << QStringList{""} << QList<int>{Msg::Yes} << "" << QStringList{"Cancel Preset Saving "};
+    }
+
+    void savePreset()
+    {
+        QFETCH(QStringList, inputs);
+        QFETCH(QList<int>, answers);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, messages);
+        RIG(rig, Scale, writableRadio());
+        writePreset(rig, 1, "First", "One");
+        frmCorvista &w = connectQuietly(rig);
+        for (const QString &text : inputs)
+            rig.dialogs().answerInput(text);
+        for (int a : answers)
+            rig.dialogs().answerMsgBox(a);
+        w.cmdSaveToPreset->click();
+        QCOMPARE(rig.dialogs().messageTexts(), messages);
+        QCOMPARE(rig.dialogs().shown.first().text, CaptionPrompt);
+        QCOMPARE(rig.dialogs().shown.first().title, QStringLiteral("KARVEL Wavecrest SS Configuration"));
+        const QString path = rig.env().path("Presets/Preset2.txt");
+        if (caption.isEmpty()) {
+            QVERIFY(!QFile::exists(path));
+            QCOMPARE(stateOf(w.cmdPre[1]), freeButton());
+            QVERIFY(rig.radio().lines().isEmpty());
+            return;
+        }
+        const QStringList lines = readLines(path);
+        QCOMPARE(lines.mid(0, 3), (QStringList{"#PresetFile2", "#Name:Tower site master", "#PresetCaption:" + caption}));
+        QVERIFY(lines[3].startsWith(QLatin1String("#Created by Karvel Wavecrest Configuration Software Version ")));
+        QVERIFY(lines.contains(QStringLiteral("UNIT 12345")));
+        QVERIFY(lines.contains(QStringLiteral("DLINK OFF")));
+        QCOMPARE(QDir(presetFolder(rig)).entryList(QDir::Files), (QStringList{"Preset1.txt", "Preset2.txt"}));
+        QCOMPARE(stateOf(w.cmdPre[1]), (ButtonState{caption, "Tower site master", "", "9"}));
+        QVERIFY(w.cmdPre[1]->isEnabled());
+        QVERIFY(w.cmdSaveToPreset->isEnabled());
+        QVERIFY(w.frQuick->isEnabled());
+        QVERIFY(shared().RefreshRequested);
+        QVERIFY(!shared().IgnoreCommEvents);
+    }
+
+    void emptyDescriptionCancelsTheSave()
+    {
+        RIG(rig, Scale, writableRadio());
+        frmCorvista &w = connectQuietly(rig);
+        rig.dialogs().answerInput("Tower");
+        w.cmdSaveToPreset_Click();
+        QCOMPARE(rig.dialogs().messageTexts(), QStringList{"Preset Save Cancelled"});
+        QVERIFY(!QFile::exists(rig.env().path("Presets/Preset1.txt")));
+        QVERIFY(rig.radio().lines().isEmpty());
+        QVERIFY(w.frQuick->isEnabled());
+        QVERIFY(shared().RefreshRequested);
+    }
+
+    void lastFreeSlotDisablesSaveAndAFullSetDoesNothing()
+    {
+        RIG(rig, Scale, writableRadio());
+        for (int slot : {1, 2, 3, 5, 6})
+            writePreset(rig, slot, QStringLiteral("Site %1").arg(slot), QStringLiteral("S%1").arg(slot));
+        frmCorvista &w = connectQuietly(rig);
+        rig.dialogs().answerInput("Four");
+        rig.dialogs().answerInput("Site four");
+        w.cmdSaveToPreset_Click();
+        QCOMPARE(stateOf(w.cmdPre[3]), (ButtonState{"Four", "Site four", "", "9"}));
+        QVERIFY(!w.cmdSaveToPreset->isEnabled());
+        rig.dialogs().clear();
+        rig.radio().clearLog();
+        w.cmdSaveToPreset_Click();
+        QVERIFY(rig.dialogs().shown.isEmpty());
+        QVERIFY(rig.radio().lines().isEmpty());
+    }
+
+    // A report cut short is not a configuration: no preset is made of it and the slot stays free.
+    void radioThatStopsAnsweringLeavesNoPreset()
+    {
+        RIG(rig, Scale, writableRadio());
+        frmCorvista &w = connectQuietly(rig);
+        rig.radio().config().hangsAt = QStringLiteral("pwr");
+        rig.dialogs().answerInput("Tower");
+        rig.dialogs().answerInput("Tower site master");
+        w.cmdSaveToPreset_Click();
+        QCOMPARE(QDir(presetFolder(rig)).entryList(QDir::Files), QStringList{});
+        QCOMPARE(stateOf(w.cmdPre[0]), freeButton());
+        const QStringList messages = rig.dialogs().messageTexts();
+        QCOMPARE(messages.size(), 2);
+        QVERIFY(messages[0].startsWith(QLatin1String("Radio Communication Error.")));
+        QCOMPARE(messages[1], QStringLiteral("Unspecified file I/O error."));
+        QVERIFY(w.frQuick->isEnabled());
+        QVERIFY(!shared().IgnoreCommEvents);
+    }
+
+    void leftClickProgramsFromThePreset_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("Yes sends NewRadio.txt, then the preset")
+            << int(Msg::Yes) << QStringList{"CTS 7", "ADDR 1001", "XADDR 3"};
+        QTest::newRow("No sends nothing") << int(Msg::No) << QStringList{};
+    }
+
+    void leftClickProgramsFromThePreset()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, sent);
+        RIG(rig, Scale, writableRadio());
+        writePreset(rig, 3, "Pump station", "Pump");
+        writeLines(rig.env().path("NewRadio.txt"), {"#baseline", "CTS 7"});
+        frmCorvista &w = connectQuietly(rig);
+        rig.dialogs().answerMsgBox(answer);
+        QTest::mouseClick(w.cmdPre[2], Qt::LeftButton);
+        const auto shown = rig.dialogs().messages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("Program connected radio using preset: Pump station    ?"));
+        QCOMPARE(shown[0].title, QStringLiteral("Program from Preset"));
+        QCOMPARE(rig.radio().lines(), sent);
+        QVERIFY(!shared().IgnoreCommEvents);
+        QVERIFY(w.frQuick->isEnabled());
+        if (!sent.isEmpty()) {
+            QCOMPARE(w.txtTerm->text(), QStringLiteral("\r\n").repeated(5) + QStringLiteral("PROGRAMMING...."));
+            QCOMPARE(rig.radio().config().addr, QStringLiteral("1001"));
+            QVERIFY(shared().RefreshRequested);
+        }
+    }
+
+    void rightClickOpensThePresetMenu()
+    {
+        RIG(rig, Scale, writableRadio());
+        writePreset(rig, 2, "Tower site master", "Tower");
+        frmCorvista &w = connectQuietly(rig);
+        rig.dialogs().answerMsgBox(Msg::No);
+        QTimer poll;
+        poll.setInterval(1);
+        connect(&poll, &QTimer::timeout, [&] {
+            if (QApplication::activePopupWidget() == w.mnuPreset) {
+                poll.stop();
+                w.mnuPresetDelete->trigger();
+                w.mnuPreset->close();
+            }
+        });
+        poll.start();
+        QTest::mouseClick(w.cmdPre[1], Qt::RightButton);
+        QCOMPARE(shared().PresetMenuIndex, 1);
+        QCOMPARE(rig.dialogs().messageTexts(),
+                 QStringList{"Delete Preset ?\r\n\r\nPreset Caption: Tower\r\n\r\nDescription: Tower site master"});
+        QVERIFY(rig.radio().lines().isEmpty());
+    }
+
+    void menuActions_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<ButtonState>("button");
+        QTest::addColumn<QStringList>("header");   // empty: the file is gone
+        const QStringList kept{"#PresetFile2", "#Name:Tower site master", "#PresetCaption:Tower"};
+        QTest::newRow("delete answered Yes frees the button and removes the file")
+            << "delete" << QStringList{} << QList<int>{Msg::Yes} << freeButton() << QStringList{};
+        QTest::newRow("delete answered No keeps it") << "delete" << QStringList{} << QList<int>{Msg::No}
+                                                     << ButtonState{"Tower", "Tower site master", "", "9"} << kept;
+        QTest::newRow("rename rewrites the caption line")
+            << "rename" << QStringList{"Hill"} << QList<int>{} << ButtonState{"Hill", "Tower site master", "", "9"}
+            << QStringList{"#PresetFile2", "#Name:Tower site master", "#PresetCaption:Hill"};
+        QTest::newRow("rename to nothing answered No asks again")
+            << "rename" << QStringList{"", "Hill"} << QList<int>{Msg::No}
+            << ButtonState{"Hill", "Tower site master", "", "9"}
+            << QStringList{"#PresetFile2", "#Name:Tower site master", "#PresetCaption:Hill"};
+        QTest::newRow("rename to nothing answered Yes changes nothing")
+            << "rename" << QStringList{""} << QList<int>{Msg::Yes} << ButtonState{"Tower", "Tower site master", "", "9"}
+            << kept;
+        QTest::newRow("rename to 13 characters is cut to 12")
+            << "rename" << QStringList{"Hill top mast"} << QList<int>{Msg::OK}
+            << ButtonState{"Hill top mas", "Tower site master", "", "9"}
+            << QStringList{"#PresetFile2", "#Name:Tower site master", "#PresetCaption:Hill top mas"};
+        QTest::newRow("describe rewrites the name line")
+            << "describe" << QStringList{"Hill relay"} << QList<int>{} << ButtonState{"Tower", "Hill relay", "", "9"}
+            << QStringList{"#PresetFile2", "#Name:Hill relay", "#PresetCaption:Tower"};
+        QTest::newRow("describe cancelled changes nothing")
+            << "describe" << QStringList{""} << QList<int>{} << ButtonState{"Tower", "Tower site master", "", "9"}
+            << kept;
+    }
+
+    void menuActions()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, inputs);
+        QFETCH(QList<int>, answers);
+        QFETCH(ButtonState, button);
+        QFETCH(QStringList, header);
+        RIG(rig, Scale, writableRadio());
+        writePreset(rig, 2, "Tower site master", "Tower");
+        frmCorvista &w = connectQuietly(rig);
+        for (const QString &text : inputs)
+            rig.dialogs().answerInput(text);
+        for (int a : answers)
+            rig.dialogs().answerMsgBox(a);
+        shared().PresetMenuIndex = 1;
+        if (action == QLatin1String("delete"))
+            w.mnuPresetDelete->trigger();
+        else if (action == QLatin1String("rename"))
+            w.mnuPresetRename->trigger();
+        else
+            w.mnuPresetEditDesc->trigger();
+        QCOMPARE(stateOf(w.cmdPre[1]), button);
+        const QStringList lines = readLines(rig.env().path("Presets/Preset2.txt"));
+        QCOMPARE(lines.mid(0, 3), header);
+        if (!header.isEmpty())
+            QCOMPARE(lines.mid(3), preset(2, "", "").mid(3));
+        QVERIFY(!QFile::exists(rig.env().path("Presets/Preset2.tmp")));
+        if (action == QLatin1String("delete")) {
+            QVERIFY(w.cmdSaveToPreset->isEnabled());
+            QCOMPARE(w.cmdPre[1]->isEnabled(), answers.first() == Msg::No);
+        } else if (action == QLatin1String("describe")) {
+            QCOMPARE(rig.dialogs().shown.first().title, QStringLiteral("Edit Preset Description"));
+            QCOMPARE(rig.dialogs().shown.first().defaultText, QStringLiteral("Tower site master"));
+        } else {
+            QCOMPARE(rig.dialogs().shown.first().title, QStringLiteral("Rename Preset Button"));
+            QCOMPARE(rig.dialogs().shown.first().defaultText, QStringLiteral("Tower"));
+        }
+    }
+
+    void renameWithoutAFileChangesOnlyTheButton()
+    {
+        RIG(rig, Scale, writableRadio());
+        writePreset(rig, 2, "Tower site master", "Tower");
+        frmCorvista &w = connectQuietly(rig);
+        QVERIFY(QFile::remove(rig.env().path("Presets/Preset2.txt")));
+        rig.dialogs().answerInput("Hill");
+        shared().PresetMenuIndex = 1;
+        w.mnuPresetRename_Click();
+        QCOMPARE(w.cmdPre[1]->text(), QStringLiteral("Hill"));
+        QCOMPARE(QDir(presetFolder(rig)).entryList(QDir::Files), QStringList{});
+    }
+
+    void viewShowsThePresetFile()
+    {
+        RIG(rig, Scale, writableRadio());
+        writePreset(rig, 2, "Tower site master", "Tower");
+        frmCorvista &w = connectQuietly(rig);
+        QString title, text;
+        bool modal = false;
+        auto watch = whenShown<frmViewer>([&](frmViewer &v) {
+            title = v.windowTitle();
+            text = v.text();
+            modal = v.isModal();
+            v.cmdClose->click();
+        });
+        shared().PresetMenuIndex = 1;
+        w.mnuPresetView->trigger();
+        QCOMPARE(title, QStringLiteral("Tower"));
+        QCOMPARE(text, preset(2, "Tower site master", "Tower").join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        QVERIFY(modal);
+
+        // A missing file shows no window.
+        QVERIFY(QFile::remove(rig.env().path("Presets/Preset2.txt")));
+        bool shown = false;
+        auto watchAgain = whenShown<frmViewer>([&](frmViewer &v) {
+            shown = true;
+            v.reject();
+        });
+        w.mnuPresetView_Click();
+        QVERIFY(!shown);
+    }
+
+    // Not a check: with WAVECREST_SHOTS naming a folder, pictures of the Tasks view with presets
+    // and of the viewer go there, to be looked at.
+    void pictures()
+    {
+        const QString folder = qEnvironmentVariable("WAVECREST_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("WAVECREST_SHOTS is not set.");
+        RIG(rig, Scale, writableRadio());
+        writePreset(rig, 1, "Tower site master, 30 dBm", "Tower");
+        writePreset(rig, 2, "Pump station remote", "Pump 2");
+        writePreset(rig, 4, "Hill relay, repeater", "Hill relay");
+        frmCorvista &w = connectQuietly(rig);
+        w.frQuick->grab().save(folder + QStringLiteral("/tasks-presets.png"));
+        auto watch = whenShown<frmViewer>([&](frmViewer &v) {
+            v.grab().save(folder + QStringLiteral("/viewer.png"));
+            v.cmdClose->click();
+        });
+        shared().PresetMenuIndex = 0;
+        w.mnuPresetView_Click();
+    }
+};
+
+QTEST_MAIN(TestPresets)
+#include "tst_presets.moc"
