@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 #include <cmath>
+#include <limits>
 
 namespace {
 QElapsedTimer &elapsed()
@@ -22,6 +23,7 @@ QElapsedTimer &elapsed()
 }
 
 double g_scale = 1.0;
+Clock::Source *g_source = nullptr;
 std::function<double()> g_random;
 QRandomGenerator g_generator(1);
 } // namespace
@@ -30,11 +32,15 @@ namespace Clock {
 
 qint64 nowMs()
 {
+    if (g_source)
+        return g_source->nowNs() / 1000000;
     return qint64(double(elapsed().nsecsElapsed()) / 1e6 / g_scale);
 }
 
 double nowSeconds()
 {
+    if (g_source)
+        return double(g_source->nowNs()) / 1e9;
     return double(elapsed().nsecsElapsed()) / 1e9 / g_scale;
 }
 
@@ -42,6 +48,8 @@ int realMs(qint64 nominalMs)
 {
     if (nominalMs <= 0)
         return 0;
+    if (g_source)
+        return int(qMin<qint64>(nominalMs, std::numeric_limits<int>::max()));
     const double real = std::ceil(double(nominalMs) * g_scale);
     return int(qMax(1.0, real));
 }
@@ -53,13 +61,17 @@ void setScale(double factor)
 
 double scale()
 {
-    return g_scale;
+    return g_source ? 1.0 : g_scale;
 }
 
 void sleepMs(qint64 nominalMs)
 {
     if (nominalMs <= 0)
         return;
+    if (g_source) {
+        g_source->sleepMs(nominalMs);
+        return;
+    }
     const qint64 realNs = qint64(double(nominalMs) * g_scale * 1e6);
     QElapsedTimer t;
     t.start();
@@ -70,11 +82,30 @@ void sleepMs(qint64 nominalMs)
     }
 }
 
-void doEvents()
+void handlePendingEvents()
 {
     const LinkGate::PumpScope round;
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void setSource(Source *source)
+{
+    g_source = source;
+}
+
+Source *source()
+{
+    return g_source;
+}
+
+void doEvents()
+{
+    if (g_source) {
+        g_source->doEvents();
+        return;
+    }
+    handlePendingEvents();
 }
 
 // A process that was not scheduled for a while finds its deadline passed with the answer already
@@ -82,14 +113,14 @@ void doEvents()
 // pending, without waiting, before a wait says the answer did not come.
 static bool lastLook(const std::function<bool()> &done)
 {
-    const LinkGate::PumpScope round;
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    handlePendingEvents();
     return done();
 }
 
 bool waitFor(const std::function<bool()> &done, qint64 timeoutMs)
 {
+    if (g_source)
+        return g_source->waitFor(done, timeoutMs);
     const double deadline = nowSeconds() + double(timeoutMs) / 1000.0;
     // Every wait handles what is pending once, even when its answer is already there: a radio
     // that answers at once must not keep the window from painting and its timers from ticking.
@@ -103,11 +134,7 @@ bool waitFor(const std::function<bool()> &done, qint64 timeoutMs)
     QObject::connect(&wake, &QTimer::timeout, [] {});
     wake.start(realMs(timeoutMs));
     for (;;) {
-        {
-            const LinkGate::PumpScope round;
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        }
+        handlePendingEvents();
         if (done())
             return true;
         if (nowSeconds() >= deadline)
@@ -134,11 +161,19 @@ void pumpFor(qint64 nominalMs)
 
 void startTimer(QTimer &timer, int nominalMs)
 {
+    if (g_source) {
+        g_source->startTimer(timer, nominalMs);
+        return;
+    }
     timer.start(qMax(1, realMs(nominalMs)));
 }
 
 void setInterval(QTimer &timer, int nominalMs)
 {
+    if (g_source) {
+        g_source->setInterval(timer, nominalMs);
+        return;
+    }
     timer.setInterval(qMax(1, realMs(nominalMs)));
 }
 

@@ -40,6 +40,26 @@ void pumpFor(qint64 nominalMs);
 void startTimer(QTimer &timer, int nominalMs);
 void setInterval(QTimer &timer, int nominalMs);
 
+// Where the time comes from. By default the real monotonic clock, scaled; a test may install
+// another source (a clock that advances only while the program waits) and gets every deadline,
+// pause, wait and timer of the program on it. Null puts the real clock back.
+class Source
+{
+public:
+    virtual ~Source() = default;
+    virtual qint64 nowNs() const = 0;   // nominal nanoseconds
+    virtual void sleepMs(qint64 nominalMs) = 0;
+    virtual void doEvents() = 0;
+    virtual bool waitFor(const std::function<bool()> &done, qint64 timeoutMs) = 0;
+    virtual void startTimer(QTimer &timer, int nominalMs) = 0;
+    virtual void setInterval(QTimer &timer, int nominalMs) = 0;
+};
+void setSource(Source *source);
+Source *source();
+
+// One pass over the pending events as doEvents() makes it, for sources that keep the rest.
+void handlePendingEvents();
+
 // A uniform random number in [0, 1); tests may replace the source.
 double random();
 void setRandomSource(std::function<double()> source);

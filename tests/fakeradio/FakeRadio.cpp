@@ -3,6 +3,7 @@
 #include "support/PtyPort.h"
 
 #include "platform/Clock.h"
+#include "support/VirtualClock.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -295,22 +296,20 @@ const Row *findRow(const QString &keyword, int revision)
 
 FakeRadio::FakeRadio(QObject *parent) : FakeRadio(Config{}, parent) {}
 
-struct FakeRadio::Pacing
+struct FakeRadio::Outbox
 {
+    Latency latency;
+    bool chosenAnswered = false;   // the one late answer (Latency::only) has come
     int pieceBytes = 0;
     int gapMs = 0;
-    QByteArray queue;
-    QTimer timer;
-    qint64 lastPieceMs = std::numeric_limits<qint64>::min() / 2;
-    std::function<void(const QByteArray &)> sink;
+    qint64 lastDueNs = std::numeric_limits<qint64>::min();   // when the last piece queued is due
+    int waiting = 0;                                         // pieces queued and not yet sent
+    quint64 generation = 0;                                  // pieces of an earlier line never arrive
 };
 
 FakeRadio::FakeRadio(const Config &config, QObject *parent)
-    : QObject(parent), m_config(config), m_pacing(std::make_shared<Pacing>())
+    : QObject(parent), m_config(config), m_outbox(std::make_shared<Outbox>())
 {
-    m_pacing->timer.setSingleShot(true);
-    m_pacing->timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_pacing->timer, &QTimer::timeout, this, &FakeRadio::sendPiece);
     registerCommands();
     registerFirmwareCommands();
     registerDiagnosticCommands();
@@ -441,11 +440,24 @@ std::optional<QString> FakeRadio::nextStatPage()
 void FakeRadio::receive(const QByteArray &bytes)
 {
     m_received += bytes;
-    QByteArray out;
+    emit heard(bytes);
+    // The echo of what is typed goes out as it comes; each line's answer after its echo.
+    QByteArray echo;
+    const auto sendEcho = [&] {
+        if (!echo.isEmpty())
+            send(echo, Part::Echo);
+        echo.clear();
+    };
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         // Once the loader is told to program, the image's bytes are its own.
-        if (imageReceiving() && (i = receiveImage(bytes, i, out)) >= bytes.size())
-            break;
+        if (imageReceiving()) {
+            sendEcho();
+            QByteArray answer;
+            i = receiveImage(bytes, i, answer);
+            send(answer, Part::Answer);
+            if (i >= bytes.size())
+                break;
+        }
         const char c = bytes[i];
         if (loaderDropsByte(c))
             continue;
@@ -458,23 +470,23 @@ void FakeRadio::receive(const QByteArray &bytes)
         } else if (c == '\r') {
             const QString line = QString::fromLatin1(m_partial);
             m_partial.clear();
-            handleLine(line, out);
+            sendEcho();
+            QByteArray answer;
+            handleLine(line, answer);
+            send(answer, Part::Answer, line);
         } else if (c == Backspace || c == Delete) {
             if (!m_partial.isEmpty()) {
                 m_partial.chop(1);
                 if (awake() && m_echo)
-                    out += "\b \b";
+                    echo += "\b \b";
             }
         } else if (static_cast<unsigned char>(c) >= 0x20) {
             m_partial += c;
             if (awake() && m_echo)
-                out += c;
+                echo += c;
         }
     }
-    if (!out.isEmpty()) {
-        qCDebug(lcFakeRadio) << "->" << out;
-        emit transmit(out);
-    }
+    sendEcho();
 }
 
 void FakeRadio::handleLine(const QString &line, QByteArray &out)
@@ -564,25 +576,34 @@ std::optional<QString> FakeRadio::setting(const QString &keyword, const QString 
 void FakeRadio::sendClosed()
 {
     m_lineOpen = false;
-    const QByteArray out = "\r\nCLOSED\r\n" + prompt().toLatin1();
-    qCDebug(lcFakeRadio) << "->" << out;
-    emit transmit(out);
+    send("\r\nCLOSED\r\n" + prompt().toLatin1(), Part::Answer);
+}
+
+void FakeRadio::attach(const Line &line)
+{
+    ++m_outbox->generation;
+    m_outbox->waiting = 0;
+    m_outbox->lastDueNs = std::numeric_limits<qint64>::min();
+    m_line = line;
 }
 
 void FakeRadio::attach(MockCommControl *port)
 {
     m_links << connect(port, &MockCommControl::dataWritten, this, &FakeRadio::receive);
-    m_links << connect(this, &FakeRadio::transmit, port, [this, port](const QByteArray &b) {
-        deliver(b, [port](const QByteArray &p) { port->feed(p); });
-    });
+    attach(Line{[port](const QByteArray &b) { port->feed(b); },
+                [port] {
+                    int baud = 0;
+                    CommControl::parseSettings(port->settings(), &baud, nullptr, nullptr, nullptr);
+                    return baud;
+                },
+                [port](qint64 ms) { port->holdLine(ms); }});
 }
 
 void FakeRadio::attach(PtyPort *pty)
 {
     m_links << connect(pty, &PtyPort::received, this, &FakeRadio::receive);
-    m_links << connect(this, &FakeRadio::transmit, pty, [this, pty](const QByteArray &b) {
-        deliver(b, [pty](const QByteArray &p) { pty->write(p); });
-    });
+    attach(Line{[pty](const QByteArray &b) { pty->write(b); }, [pty] { return pty->baudRate(); },
+                [pty](qint64 ms) { pty->holdLine(double(ms) / 1000.0); }});
     m_pty = pty;
     m_pty->setLineTiming(m_strictLine);
 }
@@ -596,38 +617,74 @@ void FakeRadio::setStrictLine(bool on)
 
 void FakeRadio::setPacedReply(int pieceBytes, int gapMs)
 {
-    m_pacing->pieceBytes = pieceBytes;
-    m_pacing->gapMs = gapMs;
+    m_outbox->pieceBytes = pieceBytes;
+    m_outbox->gapMs = gapMs;
 }
 
-void FakeRadio::deliver(const QByteArray &bytes, std::function<void(const QByteArray &)> sink)
+void FakeRadio::setLatency(const Latency &latency)
 {
-    Pacing &p = *m_pacing;
-    if (p.pieceBytes <= 0 && p.queue.isEmpty()) {
-        sink(bytes);
+    m_outbox->latency = latency;
+    m_outbox->chosenAnswered = false;
+}
+
+const FakeRadio::Latency &FakeRadio::latency() const
+{
+    return m_outbox->latency;
+}
+
+void FakeRadio::send(const QByteArray &bytes, Part part, const QString &line)
+{
+    if (bytes.isEmpty())
         return;
+    qCDebug(lcFakeRadio) << "->" << bytes;
+    emit transmit(bytes);
+    Outbox &o = *m_outbox;
+    bool late = false;
+    if (o.latency.ms > 0) {
+        if (!o.latency.only.isEmpty()) {
+            late = part == Part::Answer && !o.chosenAnswered
+                   && line.trimmed().compare(o.latency.only, Qt::CaseInsensitive) == 0;
+            o.chosenAnswered = o.chosenAnswered || late;
+        } else {
+            late = !(part == Part::Echo && o.latency.echoOnTime);
+        }
     }
-    p.sink = std::move(sink);
-    p.queue += bytes;
-    if (p.timer.isActive())
-        return;
-    const qint64 wait = p.lastPieceMs + p.gapMs - Clock::nowMs();
-    if (wait <= 0)
-        sendPiece();
-    else
-        Clock::startTimer(p.timer, int(wait));
+    if (!late) {
+        queue(bytes, 0);
+    } else if (o.latency.splitAt >= 0) {
+        queue(bytes.left(o.latency.splitAt), 0);
+        queue(bytes.mid(o.latency.splitAt), o.latency.ms);
+    } else {
+        queue(bytes, o.latency.ms);
+    }
 }
 
-void FakeRadio::sendPiece()
+void FakeRadio::queue(const QByteArray &bytes, qint64 delayMs)
 {
-    Pacing &p = *m_pacing;
-    const QByteArray piece = p.pieceBytes > 0 ? p.queue.left(p.pieceBytes) : p.queue;
-    p.queue.remove(0, piece.size());
-    p.lastPieceMs = Clock::nowMs();
-    if (p.sink && !piece.isEmpty())
-        p.sink(piece);
-    if (!p.queue.isEmpty())
-        Clock::startTimer(p.timer, p.gapMs);
+    Outbox &o = *m_outbox;
+    const qint64 now = worldNowNs();
+    const qsizetype pieceSize = o.pieceBytes > 0 ? o.pieceBytes : std::max<qsizetype>(1, bytes.size());
+    for (qsizetype at = 0; at < bytes.size(); at += pieceSize) {
+        const QByteArray piece = bytes.mid(at, pieceSize);
+        qint64 due = now + delayMs * 1'000'000;
+        if (o.lastDueNs != std::numeric_limits<qint64>::min())
+            due = std::max(due, o.lastDueNs + (o.pieceBytes > 0 ? qint64(o.gapMs) * 1'000'000 : 0));
+        o.lastDueNs = due;
+        if (due <= now && o.waiting == 0) {
+            if (m_line.send)
+                m_line.send(piece);
+            continue;
+        }
+        ++o.waiting;
+        worldAt(this, due, [this, piece, generation = o.generation] {
+            Outbox &box = *m_outbox;
+            if (generation != box.generation)
+                return;
+            --box.waiting;
+            if (m_line.send)
+                m_line.send(piece);
+        });
+    }
 }
 
 void FakeRadio::detach()
@@ -635,10 +692,29 @@ void FakeRadio::detach()
     for (const QMetaObject::Connection &c : std::as_const(m_links))
         disconnect(c);
     m_links.clear();
-    m_pacing->timer.stop();
-    m_pacing->queue.clear();
-    m_pacing->sink = nullptr;
+    attach(Line{});
     if (m_pty)
         m_pty->setLineTiming(false);
     m_pty = nullptr;
+}
+
+QMetaObject::Connection onHeard(FakeRadio *radio, const QObject *context, const QByteArray &text,
+                                std::function<void()> f, Qt::ConnectionType type)
+{
+    auto tail = std::make_shared<QByteArray>();
+    // The text is looked for as the bytes come; only the call of f follows the connection's type.
+    return QObject::connect(radio, &FakeRadio::heard, radio, [tail, text, context, type, f = std::move(f)](const QByteArray &bytes) {
+        *tail += bytes;
+        const qsizetype at = tail->lastIndexOf(text);
+        if (at < 0) {
+            if (tail->size() >= text.size())
+                tail->remove(0, tail->size() - text.size() + 1);
+            return;
+        }
+        tail->remove(0, at + text.size());
+        if (type == Qt::DirectConnection)
+            f();
+        else
+            QMetaObject::invokeMethod(const_cast<QObject *>(context), f, Qt::QueuedConnection);
+    });
 }

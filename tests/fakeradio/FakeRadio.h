@@ -1,6 +1,7 @@
 // The simulated Wavecrest SS radio: its command line, whatever carries the bytes. receive() takes
-// what the program sent; transmit() carries the radio's echo, replies and prompts. attach() puts it
-// on an in-memory serial control or on a pseudo-terminal. On a pseudo-terminal it is strict, as a
+// what the program sent; transmit() tells the radio's echo, replies and prompts as it makes them,
+// and they reach the line as late as setLatency() says. attach() puts it on an in-memory serial
+// control, on a pseudo-terminal or on a line of the test's own. On a pseudo-terminal it is strict, as a
 // real UART is: it hears the program's bytes at the line speed the program set and loses those
 // still on the line when the program changes the line's settings or closes the port. So a test
 // that looks at what the radio heard waits for the line first (RadioRig::settle()).
@@ -155,8 +156,34 @@ public:
     QByteArray received() const { return m_received; }
     void clearLog();
 
-    // Bytes from the program; the answer goes out through transmit() before this returns.
+    // Bytes from the program; the answer goes out through transmit() before this returns, and
+    // onto the line then unless it is late.
     void receive(const QByteArray &bytes);
+
+    // How late the radio answers, in nominal milliseconds of the program's clock. By default every
+    // answer comes at once. The radio's output keeps its order: an answer held back holds back
+    // whatever the radio sends after it.
+    struct Latency
+    {
+        int ms = 0;               // every answer (echo, reply, prompt) this late
+        bool echoOnTime = false;  // the echo of the typed characters at once; only the answer late
+        QString only;             // when set, only the answer to this command (any case, the first
+                                  // time it comes after setLatency) is late; its echo comes at once
+        int splitAt = -1;         // >= 0: a late answer's first splitAt bytes come at once, the rest late
+    };
+    void setLatency(const Latency &latency);
+    const Latency &latency() const;
+
+    // A line of the test's own: send carries what the radio sends, the caller hands the radio
+    // what it hears (receive()); baud tells the speed the program set (0: unknown) and hold stops
+    // the line for a number of nominal milliseconds (a far end that holds the sender back).
+    struct Line
+    {
+        std::function<void(const QByteArray &)> send;
+        std::function<int()> baud;
+        std::function<void(qint64)> hold;
+    };
+    void attach(const Line &line);
 
     // Unsolicited: the radio reports that it closed its command line.
     void sendClosed();
@@ -173,12 +200,14 @@ public:
     void setPacedReading(bool on);
     // Answers in pieces of at most pieceBytes, gapMs (nominal) apart, as a radio behind a slow
     // adapter does: an answer can still be coming after the program's fixed pauses. pieceBytes 0
-    // sends each answer whole at once. The pieces' timer stays on the thread that made the radio.
+    // sends each answer whole at once.
     void setPacedReply(int pieceBytes, int gapMs);
     const LoaderLog &loaderLog() const;
 
 signals:
     void transmit(const QByteArray &bytes);
+    // Bytes from the program as the radio hears them, before it answers.
+    void heard(const QByteArray &bytes);
 
 private:
     using Handler = std::function<std::optional<QString>(const QString &rest)>;
@@ -207,6 +236,7 @@ private:
     struct Firmware;
     std::shared_ptr<Firmware> m_firmware;
     PtyPort *m_pty = nullptr;
+    Line m_line;
     void registerFirmwareCommands();
     void registerSetupCommands();
     // Signal-strength reports and zone counters (FakeRadioDiagnostics.cpp).
@@ -220,9 +250,18 @@ private:
     qsizetype receiveImage(const QByteArray &bytes, qsizetype from, QByteArray &out);
     // A byte the loader loses while it finishes an image it has just taken.
     bool loaderDropsByte(char c);
-    // What is on its way to the program (setPacedReply), and where it goes.
-    struct Pacing;
-    std::shared_ptr<Pacing> m_pacing;
-    void deliver(const QByteArray &bytes, std::function<void(const QByteArray &)> sink);
-    void sendPiece();
+    // What is on its way to the program (setLatency, setPacedReply), and where it goes.
+    enum class Part { Echo, Answer };
+    struct Outbox;
+    std::shared_ptr<Outbox> m_outbox;
+    // Sends what the radio made, as late as the latency says for this part (line: the command
+    // an answer answers).
+    void send(const QByteArray &bytes, Part part, const QString &line = {});
+    void queue(const QByteArray &bytes, qint64 delayMs);
 };
+
+// Runs f (in context's thread, as a connection of the given type: queued by default, so f runs as
+// the program's next event and never inside the program's own write) each time the radio has heard
+// text complete.
+QMetaObject::Connection onHeard(FakeRadio *radio, const QObject *context, const QByteArray &text,
+                                std::function<void()> f, Qt::ConnectionType type = Qt::QueuedConnection);

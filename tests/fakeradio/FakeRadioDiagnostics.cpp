@@ -2,14 +2,14 @@
 // CR stops; "ZONE DATA" shows the per-zone traffic counters, which rise with every query, and
 // "zone clear" sets them back to 0.
 #include "fakeradio/FakeRadio.h"
-#include "platform/Clock.h"
-
-#include <QTimer>
+#include "support/VirtualClock.h"
 
 struct FakeRadio::Diagnostics
 {
-    QTimer rssiTimer;
+    bool streaming = false;
+    quint64 stream = 0;   // a report of a stream that ended never comes
     int nextLevel = 0;
+    std::function<void()> next;
 };
 
 namespace {
@@ -34,18 +34,25 @@ std::array<std::array<int, 3>, 8> FakeRadio::defaultZoneRise()
 void FakeRadio::registerDiagnosticCommands()
 {
     m_diagnostics = std::make_shared<Diagnostics>();
-    connect(&m_diagnostics->rssiTimer, &QTimer::timeout, this, [this] {
-        const QList<int> &levels = m_config.rssiLevels;
-        if (levels.isEmpty())
-            return;
-        const int level = levels[m_diagnostics->nextLevel++ % levels.size()];
-        emit transmit(rssiReport(level) + "\r\n");
-    });
+    // The reports follow one another at the radio's pace, whatever the program does meanwhile.
+    m_diagnostics->next = [this] {
+        worldAfter(this, m_config.rssiIntervalMs, [this, stream = m_diagnostics->stream] {
+            Diagnostics &d = *m_diagnostics;
+            if (!d.streaming || stream != d.stream)
+                return;
+            const QList<int> &levels = m_config.rssiLevels;
+            if (!levels.isEmpty())
+                send(rssiReport(levels[d.nextLevel++ % levels.size()]) + "\r\n", Part::Answer);
+            d.next();
+        });
+    };
 
     m_commands.insert(QStringLiteral("rssi"), [this](const QString &) -> std::optional<QString> {
         const QList<int> &levels = m_config.rssiLevels;
         m_diagnostics->nextLevel = 0;
-        Clock::startTimer(m_diagnostics->rssiTimer, m_config.rssiIntervalMs);
+        m_diagnostics->streaming = true;
+        ++m_diagnostics->stream;
+        m_diagnostics->next();
         if (levels.isEmpty())
             return std::nullopt;
         return QString::fromLatin1(rssiReport(levels[m_diagnostics->nextLevel++ % levels.size()]));
@@ -72,10 +79,11 @@ void FakeRadio::registerDiagnosticCommands()
 
 void FakeRadio::stopRssiStream()
 {
-    m_diagnostics->rssiTimer.stop();
+    m_diagnostics->streaming = false;
+    ++m_diagnostics->stream;
 }
 
 bool FakeRadio::rssiStreaming() const
 {
-    return m_diagnostics->rssiTimer.isActive();
+    return m_diagnostics->streaming;
 }

@@ -3,8 +3,8 @@
 #include "fakeradio/FakeRadio.h"
 #include "platform/Clock.h"
 #include "support/PtyPort.h"
+#include "support/VirtualClock.h"
 
-#include <QTimer>
 #include <cctype>
 
 namespace {
@@ -132,7 +132,7 @@ qsizetype FakeRadio::receiveImage(const QByteArray &bytes, qsizetype from, QByte
             return;
         }
         // The loader checks the flash before it answers.
-        QTimer::singleShot(Clock::realMs(m_config.verdictDelayMs), this, [this, answer] { emit transmit(answer); });
+        worldAfter(this, m_config.verdictDelayMs, [this, answer] { send(answer, Part::Answer); });
     };
 
     for (qsizetype i = from; i < bytes.size(); ++i) {
@@ -145,12 +145,12 @@ qsizetype FakeRadio::receiveImage(const QByteArray &bytes, qsizetype from, QByte
         const double now = Clock::nowSeconds();
         if (f.log.firstByteAt < 0) {
             f.log.firstByteAt = now;
-            f.log.baud = m_pty ? m_pty->baudRate() : 0;
+            f.log.baud = m_line.baud ? m_line.baud() : 0;
         }
         f.log.lastByteAt = now;
         f.log.image += c;
-        if (m_config.holdAfterBytes > 0 && f.log.image.size() == m_config.holdAfterBytes && m_pty)
-            m_pty->holdLine(m_config.holdSeconds);
+        if (m_config.holdAfterBytes > 0 && f.log.image.size() == m_config.holdAfterBytes && m_line.hold)
+            m_line.hold(qint64(m_config.holdSeconds * 1000.0));
         if (c != '\r' && c != '\n') {
             f.line += c;
             continue;

@@ -1,5 +1,5 @@
-// Connecting to the simulated radio over a pseudo-terminal: the wake-up handshake, the connect
-// sequence, disconnect, Refresh, and a radio that goes away.
+// Connecting to the simulated radio: the wake-up handshake, the connect sequence, disconnect,
+// Refresh, and a radio that goes away.
 #include "app/ClickableLabel.h"
 #include "app/frmCorvista.h"
 #include "app/frmProperties.h"
@@ -44,7 +44,7 @@ private slots:
         QFETCH(int, silentBursts);
         FakeRadio::Config config;
         config.silentBursts = silentBursts;
-        RIG(rig, 0.02, config);
+        RIG(rig, config);
         frmCorvista &w = rig.openWindow();
         w.ConnectRadio();
         // The read-out the window's next tick would start is not what this test looks at.
@@ -74,7 +74,7 @@ private slots:
     {
         FakeRadio::Config config;
         config.stage = FakeRadio::Stage::Setup;
-        RIG(rig, 0.02, config);
+        RIG(rig, config);
         frmCorvista &w = rig.openWindow();
         w.ConnectRadio();
         const bool refreshAsked = shared().RefreshRequested;
@@ -92,7 +92,7 @@ private slots:
     {
         FakeRadio::Config config;
         config.stage = FakeRadio::Stage::Loader;
-        RIG(rig, 0.02, config);
+        RIG(rig, config);
         frmCorvista &w = rig.openWindow();
         w.ConnectRadio();
         const auto boxes = rig.dialogs().messages();
@@ -109,7 +109,7 @@ private slots:
     {
         FakeRadio::Config config;
         config.silentBursts = -1;
-        RIG(rig, 0.005, config);
+        RIG(rig, config);
         frmCorvista &w = rig.openWindow();
         w.ConnectRadio();
         QVERIFY(!w.MSComm1->portOpen());
@@ -128,11 +128,11 @@ private slots:
     {
         FakeRadio::Config config;
         config.silentBursts = -1;
-        RIG(rig, 0.02, config);
+        RIG(rig, config);
         frmCorvista &w = rig.openWindow();
         // The click arrives while the handshake runs (after the second burst); it is handled at
         // the next attempt.
-        QObject::connect(&rig.pty(), &PtyPort::received, &w, [&] {
+        QObject::connect(&rig.radio(), &FakeRadio::heard, &w, [&] {
             if (rig.radio().burstsHeard() == 2)
                 QTimer::singleShot(0, &w, [&] { w.DisconnectRadio(); });
         });
@@ -180,32 +180,22 @@ private slots:
         FakeRadio::Config config;
         if (ending == QLatin1String("silent"))
             config.silentBursts = -1;
-        PtyPort replugged;   // outlives the rig: the radio may still be attached to it
-        // The handshake's waits are this scale of their nominal time: room for a busy machine.
-        RIG(rig, 0.02, config);
+        RIG(rig, config);
         frmCorvista &w = rig.openWindow();
         w.ConnectRadio();
         if (ending == QLatin1String("disconnect")) {
             w.DisconnectRadio();
         } else if (ending == QLatin1String("unplugged")) {
-            rig.pty().close();
-            // At this scale the line watch notices in milliseconds; the bound only catches a hang.
-            QVERIFY(Clock::waitFor([&] { return !w.MSComm1->portOpen(); }, 2000000));
-            QVERIFY(replugged.open());
-            rig.radio().detach();
-            rig.radio().attach(&replugged);
-            qputenv("WAVECREST_COM1", replugged.slavePath().toLocal8Bit());
+            rig.unplug();
+            QVERIFY(Clock::waitFor([&] { return !w.MSComm1->portOpen(); }, 20000));
+            rig.plugBack();
         } else {
             rig.radio().config().silentBursts = 0;
         }
         QVERIFY(shared().ConnectAborted);
         QVERIFY(!w.MSComm1->portOpen());
-        // The radio is on one line or the other; what is sent has reached it once both are quiet.
-        const auto settled = [&] {
-            return rig.settle() && Clock::waitFor([&] { return replugged.lineQuiet(); }, 400000);
-        };
         Clock::pumpFor(200);
-        QVERIFY(settled());
+        QVERIFY(rig.settle());
         rig.radio().clearLog();
         rig.dialogs().clear();
         const int bursts = rig.radio().burstsHeard();
@@ -221,7 +211,7 @@ private slots:
         QVERIFY(w.cmdMaster->isEnabled());
         QVERIFY(w.cmdProgramFromFile->isEnabled());
         // (Only now may events run: the main timer's read-out writes over the terminal.)
-        QVERIFY(settled());
+        QVERIFY(rig.settle());
         QVERIFY(indexOfLine(rig.radio().lines(), QStringLiteral("OPEN")) >= 0);
         // The next ticks of the main timer read the radio's settings.
         QVERIFY(Clock::waitFor([&] { return indexOfLine(rig.radio().lines(), QStringLiteral("mode")) >= 0; }, 5000));
@@ -252,7 +242,7 @@ private slots:
     void portThatCannotBeOpened()
     {
         RIG(rig);
-        qputenv("WAVECREST_COM1", "/nonexistent/wavecrest-tty");
+        rig.setDevicePresent(false);
         frmCorvista &w = rig.openWindow();
         w.ConnectRadio();
         const auto boxes = rig.dialogs().messages();
@@ -288,7 +278,7 @@ private slots:
         frmCorvista &w = rig.openWindow();
         w.ConnectRadio();
         QVERIFY(w.MSComm1->portOpen());
-        rig.pty().close();
+        rig.unplug();
         QVERIFY(Clock::waitFor([&] { return !w.MSComm1->portOpen(); }, 20000));
         Clock::pumpFor(500);
         QCOMPARE(rig.dialogs().messages().size(), 1);
@@ -304,13 +294,13 @@ private slots:
         w.ConnectRadio();
         Clock::pumpFor(100);
         // The adapter is pulled while the read-out waits for the "mode" answer.
-        onHeard(&rig.pty(), &w, "mode", [&] { QTimer::singleShot(0, &w, [&] { rig.pty().close(); }); });
+        onHeard(&rig.radio(), &w, "mode", [&] { rig.unplug(); });
         rig.dialogs().clear();
         shared().RefreshRequested = true;
         w.Timer1_Timer();
         Clock::pumpFor(500);
         QVERIFY(!w.MSComm1->portOpen());
-        QCOMPARE(rig.dialogs().messages().size(), 1);
+        QVERIFY2(rig.dialogs().messageTexts().size() == 1, qPrintable(rig.dialogs().messageTexts().join(" | ")));
         QVERIFY(w.toolButtons["Connect"]->isEnabled());
     }
 
@@ -318,8 +308,7 @@ private slots:
     // one never opened, so the window shows the connection gone.
     void failedPortSwitchShowsTheWindowDisconnected()
     {
-        RIG(rig, 0.02);
-        qputenv("WAVECREST_COM16", "/dev/ttyWAVECREST-absent");
+        RIG(rig);   // nothing behind port 16
         frmCorvista &w = connectQuietly(rig);
         QTimer choose;
         connect(&choose, &QTimer::timeout, &w, [&choose] {
@@ -333,7 +322,6 @@ private slots:
         });
         choose.start(10);
         w.mnuProperties_Click();
-        qunsetenv("WAVECREST_COM16");
 
         QVERIFY(!w.MSComm1->portOpen());
         QCOMPARE(rig.dialogs().messages().size(), 2);   // the switch question, then why it failed

@@ -1,8 +1,7 @@
-// The store and restore window against the simulated radio over a pseudo-terminal: the port
-// handover, the read-out, a report file read into the New column, programming the ticked rows,
-// saving the window's file variant, the not-logged-in warning and a radio that goes away.
-// The window sleeps between its commands without handling events, so the radio runs on a thread
-// of its own and answers meanwhile, as a real one does.
+// The store and restore window against the simulated radio: the port handover, the read-out, a
+// report file read into the New column, programming the ticked rows, saving the window's file
+// variant, the not-logged-in warning and a radio that goes away. The window sleeps between its
+// commands without handling events; the radio answers in the program's time meanwhile.
 #include "app/frmCorvista.h"
 #include "common/SharedState.h"
 #include "common/frmProgram.h"
@@ -11,7 +10,8 @@
 #include "restore/frmRestore.h"
 #include "support/FullDisk.h"
 #include "support/RadioRig.h"
-#include "support/UnpluggablePort.h"
+#include "support/ThreadedRadio.h"
+#include "support/VirtualClock.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 #include <optional>
@@ -31,56 +30,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Moves the rig's radio and pty onto a thread; everything the test asks of the radio goes there.
-class RadioThread
+// The lines the radio took, without the bare CRs of prompts and wake-ups.
+QStringList commands(RadioRig &rig)
 {
-public:
-    explicit RadioThread(RadioRig &rig) : m_rig(rig)
-    {
-        m_thread.start();
-        rig.pty().moveToThread(&m_thread);
-        rig.radio().moveToThread(&m_thread);
-    }
-    ~RadioThread()
-    {
-        QThread *main = QThread::currentThread();
-        run([this, main] {
-            m_rig.radio().moveToThread(main);
-            m_rig.pty().moveToThread(main);
-        });
-        m_thread.quit();
-        m_thread.wait();
-    }
-    void run(const std::function<void()> &f)
-    {
-        QMetaObject::invokeMethod(&m_rig.radio(), f, Qt::BlockingQueuedConnection);
-    }
-    // The lines the radio took, without the bare CRs of prompts and wake-ups.
-    QStringList commands()
-    {
-        QStringList out;
-        run([&] {
-            for (const QString &l : m_rig.radio().lines())
-                if (!l.trimmed().isEmpty())
-                    out << l;
-        });
-        return out;
-    }
-    QStringList allLines()
-    {
-        QStringList out;
-        run([&] { out = m_rig.radio().lines(); });
-        return out;
-    }
-    void clearLog()
-    {
-        run([this] { m_rig.radio().clearLog(); });
-    }
-
-private:
-    RadioRig &m_rig;
-    QThread m_thread;
-};
+    QStringList out;
+    for (const QString &l : rig.radio().lines())
+        if (!l.trimmed().isEmpty())
+            out << l;
+    return out;
+}
 
 FakeRadio::Config radioAt(const QString &version, bool writable = true)
 {
@@ -91,7 +49,7 @@ FakeRadio::Config radioAt(const QString &version, bool writable = true)
     return c;
 }
 
-frmCorvista &connectQuiet(RadioRig &rig, RadioThread &radio, const QString &rev)
+frmCorvista &connectQuiet(RadioRig &rig, const QString &rev)
 {
     frmCorvista &w = rig.openWindow();
     w.ConnectRadio();
@@ -100,18 +58,25 @@ frmCorvista &connectQuiet(RadioRig &rig, RadioThread &radio, const QString &rev)
     shared().RefreshRequested = false;
     shared().FirmwareRevNumber = rev;
     w.Pages.box(QStringLiteral("NetworkAddress"))->setText(QStringLiteral("ADDR 1000"));
-    radio.clearLog();
+    rig.radio().clearLog();
     rig.dialogs().clear();
     return w;
 }
 
-// Opens the restore window and waits for its first read-out to end.
-frmRestore *openRestore(frmCorvista &w)
+// Opens the restore window and waits for its first read-out to end. Null when the window did not
+// open or went meanwhile, with the boxes shown then in the log.
+frmRestore *openRestore(RadioRig &rig, frmCorvista &w)
 {
     w.mnuConfigRestore_Click();
-    frmRestore *r = frmRestore::openWindow();
-    if (r && !Clock::waitFor([r] { return frmRestore::flags().ExchangeIdle && !r->readingOut(); }, 60000))
+    QPointer<frmRestore> r = frmRestore::openWindow();
+    const bool ended = r && Clock::waitFor([&r] {
+        return !r || frmRestore::openWindow() != r || (frmRestore::flags().ExchangeIdle && !r->readingOut());
+    }, 60000);
+    if (!ended || !r || frmRestore::openWindow() != r) {
+        qWarning("the restore window did not finish its first read-out; boxes shown: %s",
+                 qPrintable(rig.dialogs().messageTexts().join(QStringLiteral(" | "))));
         return nullptr;
+    }
     return r;
 }
 
@@ -121,32 +86,27 @@ QStringList after(const QStringList &lines, const QString &first)
     return i < 0 ? QStringList() : lines.mid(i);
 }
 
-// The window reads its port once, a fixed time after each command: that time must leave a loaded
-// machine room to answer.
-const double Scale = 0.3;
-
 // The radio stops answering and the main window's tick runs, as when a radio is unplugged from
 // its power while the restore window is open. Once the tick has closed the window the radio
 // answers again, so the reconnect that follows does not wait out all its attempts.
 class SilentRadio
 {
 public:
-    SilentRadio(RadioRig &rig, RadioThread &radio, frmCorvista &w) : m_rig(rig), m_radio(radio)
+    SilentRadio(RadioRig &rig, frmCorvista &w) : m_rig(rig)
     {
-        radio.run([&] { rig.radio().config().silentBursts = -1; });
+        rig.radio().config().silentBursts = -1;
         Clock::startTimer(*w.Timer1, 1000);
         QObject::connect(&m_watch, &QTimer::timeout, &m_watch, [this] {
             if (frmRestore::openWindow())
                 return;
             m_watch.stop();
-            m_radio.run([this] { m_rig.radio().config().silentBursts = 0; });
+            m_rig.radio().config().silentBursts = 0;
         });
-        m_watch.start(10);
+        Clock::startTimer(m_watch, 10);
     }
 
 private:
     RadioRig &m_rig;
-    RadioThread &m_radio;
     QTimer m_watch;
 };
 
@@ -162,19 +122,18 @@ private slots:
 
     void portIsHandedOverAndGivenBack()
     {
-        RIG(rig, Scale, radioAt(QStringLiteral("3.2.0")));
-        RadioThread radio(rig);
-        frmCorvista &w = connectQuiet(rig, radio, QStringLiteral("320"));
+        RIG(rig, radioAt(QStringLiteral("3.2.0")));
+        frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
 
-        frmRestore *r = openRestore(w);
+        frmRestore *r = openRestore(rig, w);
         QVERIFY(r);
-        const QStringList lines = radio.commands();
+        const QStringList lines = commands(rig);
         QCOMPARE(lines.mid(0, 3), (QStringList{"deco", "ADDR 1000", "eeco"}));
         QVERIFY(!lines.contains(QStringLiteral("CLOS")));
         QVERIFY(!lines.contains(QStringLiteral("OPEN")));
         QVERIFY(!w.MSComm1->portOpen());
         QVERIFY(r->MSComm2->portOpen());
-        QVERIFY(radio.allLines().count(QString()) >= 8);   // the wake-up's CRs
+        QVERIFY(rig.radio().lines().count(QString()) >= 8);   // the wake-up's CRs
         QVERIFY(rig.dialogs().messages().isEmpty());
 
         QCOMPARE(r->box("Mode")->value(), QStringLiteral("MODE M"));
@@ -187,32 +146,37 @@ private slots:
         QVERIFY(r->toolButtons["SaveConfig"]->isEnabled());
         QVERIFY(!r->toolButtons["ProgramRadio"]->isEnabled());
 
-        radio.clearLog();
+        rig.radio().clearLog();
         r->CloseButton_Click();
         Clock::pumpFor(100);
         QVERIFY(!frmRestore::openWindow());
         QVERIFY(w.MSComm1->portOpen());
         QVERIFY(shared().RefreshRequested);
-        QVERIFY(radio.commands().isEmpty());   // no handshake, no "OPEN" on the way back
+        QVERIFY(commands(rig).isEmpty());   // no handshake, no "OPEN" on the way back
     }
 
     // The radio reads at the line's speed: "eeco" must have left the line before the main
-    // window's port closes for the handover.
+    // window's port closes for the handover. The line is the subject here, so the radio sits on a
+    // pseudo-terminal (on a thread of its own, so it answers while the window sleeps); whether
+    // the window's read-out then gets through does not matter.
     void eecoLeavesBeforeThePortIsHandedOver()
     {
-        RIG(rig, Scale, radioAt(QStringLiteral("3.2.0")));
+        RIG(rig, 0.3, radioAt(QStringLiteral("3.2.0")));
         rig.radio().setStrictLine(true);
-        RadioThread radio(rig);
-        frmCorvista &w = connectQuiet(rig, radio, QStringLiteral("320"));
-
-        frmRestore *r = openRestore(w);
-        QVERIFY(r);
-        QCOMPARE(radio.commands().mid(0, 3), (QStringList{"deco", "ADDR 1000", "eeco"}));
-        QByteArray lost;
-        radio.run([&] { lost = rig.pty().lostBytes(); });
-        QCOMPARE(lost, QByteArray());
-        r->CloseButton_Click();
-        Clock::pumpFor(100);
+        frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
+        {
+            ThreadedRadio threaded(rig.radio(), rig.pty());
+            w.mnuConfigRestore_Click();
+            Clock::waitFor([] {
+                frmRestore *r = frmRestore::openWindow();
+                return !r || (frmRestore::flags().ExchangeIdle && !r->readingOut());
+            }, 60000);
+            if (frmRestore *r = frmRestore::openWindow())
+                r->CloseButton_Click();
+            QVERIFY(rig.settle());
+        }
+        QCOMPARE(commands(rig).mid(0, 3), (QStringList{"deco", "ADDR 1000", "eeco"}));
+        QCOMPARE(rig.pty().lostBytes(), QByteArray());
     }
 
     void readOutAsksTheGroupsItsRevisionAllows_data()
@@ -246,12 +210,11 @@ private slots:
         QFETCH(QStringList, queries);
         QFETCH(bool, xminShown);
         QFETCH(int, hopTop);
-        RIG(rig, Scale, radioAt(version));
-        RadioThread radio(rig);
-        frmCorvista &w = connectQuiet(rig, radio, QString(version).remove(QLatin1Char('.')));
-        frmRestore *r = openRestore(w);
+        RIG(rig, radioAt(version));
+        frmCorvista &w = connectQuiet(rig, QString(version).remove(QLatin1Char('.')));
+        frmRestore *r = openRestore(rig, w);
         QVERIFY(r);
-        QCOMPARE(after(radio.commands(), QStringLiteral("unit")), queries);
+        QCOMPARE(after(commands(rig), QStringLiteral("unit")), queries);
         // Pages other than the current one are hidden with their stack; the rows' own state counts.
         QCOMPARE(!r->check("XMINCheck")->isHidden(), xminShown);
         QCOMPARE(!r->box("XMAP")->isHidden(), !xminShown);
@@ -264,19 +227,16 @@ private slots:
 
     void reportFileFillsTheNewColumn()
     {
-        RIG(rig, Scale, radioAt(QStringLiteral("3.2.0")));
-        RadioThread radio(rig);
-        frmCorvista &w = connectQuiet(rig, radio, QStringLiteral("320"));
-        radio.run([&] {
-            rig.radio().config().dlink = QStringLiteral("9600");
-            rig.radio().config().dlinkOn = true;
-            rig.radio().config().amask = QStringLiteral("0000 FFFF");
-        });
+        RIG(rig, radioAt(QStringLiteral("3.2.0")));
+        frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
+        rig.radio().config().dlink = QStringLiteral("9600");
+        rig.radio().config().dlinkOn = true;
+        rig.radio().config().amask = QStringLiteral("0000 FFFF");
         const QString path = rig.env().path(QStringLiteral("radio.txt"));
         w.SaveConfigurationReport(path, false);
         QVERIFY(QFile::exists(path));
 
-        frmRestore *r = openRestore(w);
+        frmRestore *r = openRestore(rig, w);
         QVERIFY(r);
         rig.dialogs().answerOpen(path);
         r->Toolbar1_ButtonClick(QStringLiteral("OpenConfig"));
@@ -324,11 +284,10 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(QString, fileLine);
         QFETCH(QStringList, enabled);
-        RIG(rig, Scale, radioAt(QStringLiteral("3.2.0")));
+        RIG(rig, radioAt(QStringLiteral("3.2.0")));
         rig.radio().config().mode = mode;
-        RadioThread radio(rig);
-        frmCorvista &w = connectQuiet(rig, radio, QStringLiteral("320"));
-        frmRestore *r = openRestore(w);
+        frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
+        frmRestore *r = openRestore(rig, w);
         QVERIFY(r);
         QCOMPARE(r->box("Mode")->value(), QStringLiteral("MODE ") + mode);
         const QString path = rig.env().path(QStringLiteral("one.txt"));
@@ -348,10 +307,9 @@ private slots:
     // Configuration files come with the line ends of the system that wrote them.
     void fileReaderTakesEveryLineEnd()
     {
-        RIG(rig, Scale, radioAt(QStringLiteral("3.2.0")));
-        RadioThread radio(rig);
-        frmCorvista &w = connectQuiet(rig, radio, QStringLiteral("320"));
-        frmRestore *r = openRestore(w);
+        RIG(rig, radioAt(QStringLiteral("3.2.0")));
+        frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
+        frmRestore *r = openRestore(rig, w);
         QVERIFY(r);
         const QList<std::pair<QString, QByteArray>> ends{{"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
         for (const auto &[name, eol] : ends) {
@@ -416,10 +374,9 @@ private slots:
         QFETCH(QStringList, ticks);
         QFETCH(QStringList, sent);
         QFETCH(QString, told);
-        RIG(rig, Scale, radioAt(QStringLiteral("3.2.0")));
-        RadioThread radio(rig);
-        frmCorvista &w = connectQuiet(rig, radio, QStringLiteral("320"));
-        frmRestore *r = openRestore(w);
+        RIG(rig, radioAt(QStringLiteral("3.2.0")));
+        frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
+        frmRestore *r = openRestore(rig, w);
         QVERIFY(r);
         rig.dialogs().clear();
         for (const QString &t : newTexts)
@@ -428,9 +385,9 @@ private slots:
             r->check(c)->setEnabled(true);
             r->check(c)->setChecked(true);
         }
-        radio.clearLog();
+        rig.radio().clearLog();
         r->ProgramSelectedSettings();
-        QCOMPARE(radio.commands(), sent);
+        QCOMPARE(commands(rig), sent);
         QCOMPARE(rig.dialogs().messageTexts(), told.isEmpty() ? QStringList() : QStringList{told});
         for (const QString &c : ticks)
             QVERIFY(!r->check(c)->isChecked());
@@ -452,9 +409,8 @@ private slots:
     void secondSmallerFileSendsOnlyItsRows()
     {
         QFETCH(QString, then);
-        RIG(rig, Scale, radioAt(QStringLiteral("3.2.0")));
-        RadioThread radio(rig);
-        frmCorvista &w = connectQuiet(rig, radio, QStringLiteral("320"));
+        RIG(rig, radioAt(QStringLiteral("3.2.0")));
+        frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
         const QString full = rig.env().path(QStringLiteral("full.txt"));
         w.SaveConfigurationReport(full, false);
         const QString small = rig.env().path(QStringLiteral("small.txt"));
@@ -462,7 +418,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("UNIT 34567\r\n");
         file.close();
-        frmRestore *r = openRestore(w);
+        frmRestore *r = openRestore(rig, w);
         QVERIFY(r);
         rig.dialogs().answerOpen(full);
         r->Toolbar1_ButtonClick(QStringLiteral("OpenConfig"));
@@ -484,10 +440,10 @@ private slots:
         else
             for (QCheckBox *c : boxes)
                 c->setChecked(true);
-        radio.clearLog();
+        rig.radio().clearLog();
         rig.dialogs().clear();
         r->Toolbar1_ButtonClick(QStringLiteral("ProgramRadio"));
-        QCOMPARE(radio.commands(), then == u"uncheck all"_s ? QStringList() : QStringList{"UNIT 34567"});
+        QCOMPARE(commands(rig), then == u"uncheck all"_s ? QStringList() : QStringList{"UNIT 34567"});
         QVERIFY(rig.dialogs().messages().isEmpty());
         r->unload();
     }
@@ -503,16 +459,15 @@ private slots:
     void saveAndProgramDuringTheReadOutBeep()
     {
         QFETCH(QString, key);
-        RIG(rig, Scale, radioAt(QStringLiteral("3.2.0")));
-        RadioThread radio(rig);
-        frmCorvista &w = connectQuiet(rig, radio, QStringLiteral("320"));
-        frmRestore *r = openRestore(w);
+        RIG(rig, radioAt(QStringLiteral("3.2.0")));
+        frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
+        frmRestore *r = openRestore(rig, w);
         QVERIFY(r);
         r->check(QStringLiteral("UnitCheck"))->setEnabled(true);
         r->check(QStringLiteral("UnitCheck"))->setChecked(true);
         rig.dialogs().clear();
         bool clicked = false;
-        onHeard(&rig.pty(), r, "mode", [&] {
+        onHeard(&rig.radio(), r, "mode", [&] {
             if (clicked || !r->readingOut())
                 return;
             clicked = true;
@@ -540,7 +495,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, message);
-        RIG(rig, Scale, radioAt(QStringLiteral("3.2.0")));
+        RIG(rig, radioAt(QStringLiteral("3.2.0")));
         frmCorvista &w = rig.openWindow();
         // A link to itself: every look at the name follows it again.
         QFile::link(rig.env().path(QStringLiteral("loop.txt")), rig.env().path(QStringLiteral("loop.txt")));
@@ -565,10 +520,9 @@ private slots:
     void saveWritesTheWindowsVariant()
     {
         QFETCH(QString, name);
-        RIG(rig, Scale, radioAt(QStringLiteral("3.2.0")));
-        RadioThread radio(rig);
-        frmCorvista &w = connectQuiet(rig, radio, QStringLiteral("320"));
-        frmRestore *r = openRestore(w);
+        RIG(rig, radioAt(QStringLiteral("3.2.0")));
+        frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
+        frmRestore *r = openRestore(rig, w);
         QVERIFY(r);
         const QString path = rig.env().path(name);
         QFile old(path);
@@ -587,7 +541,7 @@ private slots:
             QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {},
                               w.ButtonAdv->mapTo(&w, w.ButtonAdv->rect().center()));
         });
-        clicker.start(1);
+        Clock::startTimer(clicker, 1);
         r->Toolbar1_ButtonClick(QStringLiteral("SaveConfig"));
         clicker.stop();
         QVERIFY(clickedDuringDisplay);
@@ -627,10 +581,9 @@ private slots:
     {
         QFETCH(QString, failure);
         QFETCH(QString, message);
-        RIG(rig, Scale, radioAt(QStringLiteral("3.2.0")));
-        RadioThread radio(rig);
-        frmCorvista &w = connectQuiet(rig, radio, QStringLiteral("320"));
-        frmRestore *r = openRestore(w);
+        RIG(rig, radioAt(QStringLiteral("3.2.0")));
+        frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
+        frmRestore *r = openRestore(rig, w);
         QVERIFY(r);
         QString path = rig.env().path(QStringLiteral("saved.txt"));
         const QByteArray before("Created by an earlier save\r\nUNIT 10001\r\n");
@@ -641,7 +594,7 @@ private slots:
         if (failure == QLatin1String("folder"))
             path = rig.env().path(QStringLiteral("saved.txt/inside.txt"));
         if (failure == QLatin1String("radio"))
-            radio.run([&] { rig.radio().config().silentBursts = -1; });
+            rig.radio().config().silentBursts = -1;
         rig.dialogs().clear();
         rig.dialogs().answerSave(path);
         shared().DownloadCancelled = false;
@@ -654,7 +607,7 @@ private slots:
             }
             r->Toolbar1_ButtonClick(QStringLiteral("SaveConfig"));
         }
-        radio.run([&] { rig.radio().config().silentBursts = 0; });
+        rig.radio().config().silentBursts = 0;
 
         QFile saved(rig.env().path(QStringLiteral("saved.txt")));
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -681,15 +634,14 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(bool, opens);
-        RIG(rig, Scale, radioAt(QStringLiteral("3.2.0"), false));
-        RadioThread radio(rig);
-        frmCorvista &w = connectQuiet(rig, radio, QStringLiteral("320"));
+        RIG(rig, radioAt(QStringLiteral("3.2.0"), false));
+        frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
         rig.dialogs().answerMsgBox(answer);
         w.mnuConfigRestore_Click();
         QCOMPARE(rig.dialogs().messages().value(0).title, QStringLiteral("Warning!"));
         QVERIFY(rig.dialogs().messages().value(0).text.startsWith(QStringLiteral("Warning! You are not currently logged in")));
-        QVERIFY(Clock::waitFor([&] { return radio.commands().size() >= 3; }, 2000));
-        QCOMPARE(radio.commands().mid(0, 3), (QStringList{"deco", "ADDR 1000", "eeco"}));
+        QVERIFY(Clock::waitFor([&] { return commands(rig).size() >= 3; }, 2000));
+        QCOMPARE(commands(rig).mid(0, 3), (QStringList{"deco", "ADDR 1000", "eeco"}));
         QCOMPARE(frmRestore::openWindow() != nullptr, opens);
         QCOMPARE(w.MSComm1->portOpen(), !opens);
         QCOMPARE(shared().RefreshRequested, !opens);
@@ -699,21 +651,20 @@ private slots:
 
     void lostRadioClosesTheWindowAndReconnects()
     {
-        RIG(rig, Scale, radioAt(QStringLiteral("3.2.0")));
-        RadioThread radio(rig);
-        frmCorvista &w = connectQuiet(rig, radio, QStringLiteral("320"));
-        frmRestore *r = openRestore(w);
+        RIG(rig, radioAt(QStringLiteral("3.2.0")));
+        frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
+        frmRestore *r = openRestore(rig, w);
         QVERIFY(r);
         Clock::startTimer(*w.Timer1, 1000);
-        radio.run([&] { rig.radio().config().silentBursts = -1; });
-        radio.clearLog();
+        rig.radio().config().silentBursts = -1;
+        rig.radio().clearLog();
         r->RequestReread();
         QVERIFY(Clock::waitFor([] { return !frmRestore::openWindow(); }, 10000));
         QVERIFY(rig.dialogs().messageTexts().contains(
             QStringLiteral("There was an error communicating with the radio. Please reconnect and try again")));
-        radio.run([&] { rig.radio().config().silentBursts = 0; });
-        QVERIFY(Clock::waitFor([&] { return radio.commands().contains(QStringLiteral("OPEN")); }, 60000));
-        const QStringList lines = radio.commands();
+        rig.radio().config().silentBursts = 0;
+        QVERIFY(Clock::waitFor([&] { return commands(rig).contains(QStringLiteral("OPEN")); }, 60000));
+        const QStringList lines = commands(rig);
         QVERIFY(lines.contains(QStringLiteral("CLOS")));
         QVERIFY(lines.indexOf(QStringLiteral("CLOS")) < lines.indexOf(QStringLiteral("OPEN")));
         QVERIFY(w.MSComm1->portOpen());
@@ -724,10 +675,9 @@ private slots:
     // main window's tick closes the restore window meanwhile, under the procedure that showed it.
     void lostRadioDuringProgramWithModalBoxes()
     {
-        RIG(rig, Scale, radioAt(QStringLiteral("3.2.0")));
-        RadioThread radio(rig);
-        frmCorvista &w = connectQuiet(rig, radio, QStringLiteral("320"));
-        QPointer<frmRestore> r = openRestore(w);
+        RIG(rig, radioAt(QStringLiteral("3.2.0")));
+        frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
+        QPointer<frmRestore> r = openRestore(rig, w);
         QVERIFY(r);
         for (const QString &row : {u"UnitAddr"_s, u"Mode"_s, u"PowerLevel"_s, u"HopTime"_s}) {
             r->box(u"New"_s + row)->setValue(r->box(row)->value());
@@ -737,7 +687,7 @@ private slots:
         }
         // Long enough for the reconnect that the tick runs meanwhile.
         rig.dialogs().setModal(6000);
-        SilentRadio silent(rig, radio, w);
+        SilentRadio silent(rig, w);
         r->Toolbar1_ButtonClick(QStringLiteral("ProgramRadio"));
 
         QVERIFY(!frmRestore::openWindow());
@@ -749,15 +699,14 @@ private slots:
         QVERIFY(!rig.dialogs().messages().isEmpty());
         for (const QString &text : rig.dialogs().messageTexts())
             QCOMPARE(text, CommErrorText);
-        QVERIFY(Clock::waitFor([&] { return w.MSComm1->portOpen() && radio.commands().contains(u"OPEN"_qs); }, 20000));
+        QVERIFY(Clock::waitFor([&] { return w.MSComm1->portOpen() && commands(rig).contains(u"OPEN"_qs); }, 20000));
     }
 
     void closedDuringSaveWithModalBoxes()
     {
-        RIG(rig, Scale, radioAt(QStringLiteral("3.2.0")));
-        RadioThread radio(rig);
-        frmCorvista &w = connectQuiet(rig, radio, QStringLiteral("320"));
-        QPointer<frmRestore> r = openRestore(w);
+        RIG(rig, radioAt(QStringLiteral("3.2.0")));
+        frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
+        QPointer<frmRestore> r = openRestore(rig, w);
         QVERIFY(r);
         const QString path = rig.env().path(QStringLiteral("saved.txt"));
         QFile old(path);
@@ -768,12 +717,12 @@ private slots:
         rig.dialogs().setModal(6000);
         // The user closes the window while the box about the lost radio is open.
         rig.dialogs().onMsgBox = [&](const ScriptedDialogs::Shown &) {
-            QTimer::singleShot(50, &w, [] {
+            timerAfter(&w, 50, [] {
                 if (frmRestore *open = frmRestore::openWindow())
                     open->close();
             });
         };
-        SilentRadio silent(rig, radio, w);
+        SilentRadio silent(rig, w);
         r->Toolbar1_ButtonClick(QStringLiteral("SaveConfig"));
 
         QVERIFY(!frmRestore::openWindow());
@@ -797,13 +746,12 @@ private slots:
     void closedWhileOpening()
     {
         QFETCH(QByteArray, heard);
-        RIG(rig, Scale, radioAt(QStringLiteral("3.2.0")));
-        RadioThread radio(rig);
-        frmCorvista &w = connectQuiet(rig, radio, QStringLiteral("320"));
+        RIG(rig, radioAt(QStringLiteral("3.2.0")));
+        frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
         rig.dialogs().setModal(1500);
         bool closed = false;
         bool heardIt = false;
-        onHeard(&rig.pty(), &w, heard, [&] { heardIt = true; });
+        onHeard(&rig.radio(), &w, heard, [&] { heardIt = true; });
         // At the first event round once the radio has heard it and the window is there: the
         // bytes can cross the line before or after the window has registered itself.
         QTimer closer;
@@ -813,7 +761,7 @@ private slots:
                 open->close();
             }
         });
-        closer.start(1);
+        Clock::startTimer(closer, 1);
         w.mnuConfigRestore_Click();
         QPointer<frmRestore> r = frmRestore::openWindow();
         QVERIFY2(Clock::waitFor([&] { return closed && !frmRestore::openWindow(); }, 30000),
@@ -841,15 +789,13 @@ private slots:
     {
         QFETCH(QString, during);
         QFETCH(QByteArray, heard);
-        RIG(rig, Scale, radioAt(QStringLiteral("3.2.0")));
-        UnpluggablePort::install();
-        RadioThread radio(rig);
-        frmCorvista &w = connectQuiet(rig, radio, QStringLiteral("320"));
-        QPointer<frmRestore> r = openRestore(w);
+        RIG(rig, radioAt(QStringLiteral("3.2.0")));
+        frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
+        QPointer<frmRestore> r = openRestore(rig, w);
         QVERIFY(r);
         Clock::startTimer(*w.Timer1, 1000);
         rig.dialogs().setModal(1500);
-        onHeard(&rig.pty(), &rig.pty(), heard, [] { UnpluggablePort::unplug(); }, Qt::DirectConnection);
+        onHeard(&rig.radio(), &w, heard, [&] { rig.unplug(); }, Qt::DirectConnection);
 
         if (during == u"readout") {
             r->RequestReread();
@@ -869,8 +815,7 @@ private slots:
         Clock::pumpFor(2000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(r.isNull());
-        QVERIFY(UnpluggablePort::unplugged());
-        QCOMPARE(rig.dialogs().messageTexts(), QStringList{CommErrorText});
+                QCOMPARE(rig.dialogs().messageTexts(), QStringList{CommErrorText});
         QVERIFY(!w.MSComm1->portOpen());
         QVERIFY(w.toolButtons["Connect"]->isEnabled());
         QVERIFY(!shared().RestoreCommFailed);

@@ -1,12 +1,27 @@
 #include "support/MockCommControl.h"
 
+#include "platform/Clock.h"
+#include "support/VirtualClock.h"
+
+#include <algorithm>
+#include <cmath>
+
 void MockCommControl::setPortOpen(bool open)
 {
     if (!open) {
         // Received bytes nobody read are gone; writes a stalled device never took are dropped.
+        const bool wasOpen = m_open;
         m_open = false;
         m_in.clear();
         m_stalledOut.clear();
+        if (wasOpen && m_lineTimed) {
+            m_closing = true;
+            drainLine();
+            m_closing = false;
+        }
+        m_line.clear();
+        m_pieceBytes = 0;
+        ++m_lineGeneration;
         return;
     }
     if (m_open)
@@ -14,6 +29,7 @@ void MockCommControl::setPortOpen(bool open)
     if (m_openFails)
         throw CommError(CommErr::PortAlreadyOpen, QStringLiteral("Port %1 cannot be opened").arg(deviceName()));
     m_open = true;
+    m_lineSettings = m_settings;
 }
 
 void MockCommControl::writeOut(const QByteArray &bytes)
@@ -24,7 +40,88 @@ void MockCommControl::writeOut(const QByteArray &bytes)
         m_stalledOut += bytes;
         return;
     }
+    if (m_lineTimed) {
+        m_line += bytes;
+        if (m_pieceBytes == 0)
+            startPiece();
+        return;
+    }
     send(bytes);
+}
+
+int MockCommControl::outBufferCount() const
+{
+    return m_open ? int(m_stalledOut.size() + m_line.size() + m_pieceBytes) : 0;
+}
+
+void MockCommControl::discardOutput()
+{
+    m_stalledOut.clear();
+    m_line.clear();
+}
+
+qint64 MockCommControl::byteNs() const
+{
+    int baud = 0, dataBits = 8, stopBits = 1;
+    char parity = 'N';
+    if (!parseSettings(m_lineSettings, &baud, &parity, &dataBits, &stopBits) || baud <= 0)
+        return 0;
+    const int bits = 1 + dataBits + (parity == 'N' ? 0 : 1) + stopBits;
+    return qint64(std::ceil(double(bits) * 1e9 / baud));
+}
+
+// The line takes a few bytes at a time, so a long write is heard as it goes, not all at its end.
+void MockCommControl::startPiece()
+{
+    constexpr qsizetype PieceBytes = 16;
+    if (m_line.isEmpty() || (!m_open && !m_closing)) {
+        m_pieceBytes = 0;
+        return;
+    }
+    const QByteArray piece = m_line.left(PieceBytes);
+    m_line.remove(0, piece.size());
+    m_pieceBytes = int(piece.size());
+    const qint64 start = std::max(worldNowNs(), m_heldUntilNs);
+    m_pieceEndNs = start + byteNs() * piece.size();
+    const quint64 generation = m_lineGeneration;
+    worldAt(this, m_pieceEndNs, [this, piece, generation] {
+        if (generation != m_lineGeneration)
+            return;
+        m_pieceBytes = 0;
+        send(piece);
+        startPiece();
+    });
+}
+
+void MockCommControl::holdLine(qint64 nominalMs)
+{
+    m_heldUntilNs = std::max(m_heldUntilNs, worldNowNs() + nominalMs * 1'000'000);
+}
+
+double MockCommControl::secondsUntilSent() const
+{
+    if (!m_open || (m_line.isEmpty() && m_pieceBytes == 0))
+        return m_open && !m_stalledOut.isEmpty() ? lineSeconds(m_stalledOut.size()) : 0;
+    const qint64 now = worldNowNs();
+    qint64 left = m_pieceBytes > 0 ? std::max<qint64>(0, m_pieceEndNs - now) : 0;
+    if (!m_line.isEmpty()) {
+        const qint64 from = std::max({now, m_pieceBytes > 0 ? m_pieceEndNs : now, m_heldUntilNs});
+        left = from - now + byteNs() * m_line.size();
+    }
+    return double(left) / 1e9 + lineSeconds(m_stalledOut.size());
+}
+
+// What is on the line leaves before the port closes or the settings change, handling events.
+void MockCommControl::drainLine()
+{
+    Clock::waitFor([this] { return m_line.isEmpty() && m_pieceBytes == 0; }, 10000);
+}
+
+void MockCommControl::applySettings()
+{
+    if (m_lineTimed && m_open)
+        drainLine();
+    m_lineSettings = m_settings;
 }
 
 void MockCommControl::send(const QByteArray &bytes)
@@ -98,4 +195,12 @@ void MockCommControl::loseDevice()
         return;
     setPortOpen(false);
     QMetaObject::invokeMethod(this, [this] { raiseEvent(CommEv::DeviceLost); }, Qt::QueuedConnection);
+}
+
+void MockCommControl::noticeLoss()
+{
+    if (!m_open)
+        return;
+    setPortOpen(false);
+    raiseEvent(CommEv::DeviceLost);
 }

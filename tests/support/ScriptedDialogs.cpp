@@ -1,6 +1,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include "platform/Clock.h"
+#include "support/VirtualClock.h"
 
 #include <QDialog>
 #include <QDir>
@@ -44,9 +45,14 @@ void ScriptedDialogs::runModalLoop()
     if (m_modalMs <= 0)
         return;
     ++m_openBoxes;
-    QEventLoop loop;
-    QTimer::singleShot(Clock::realMs(m_modalMs), &loop, &QEventLoop::quit);
-    loop.exec();
+    if (VirtualClock::active()) {
+        // On the virtual clock the box's time passes only in a wait of the clock's own.
+        Clock::pumpFor(m_modalMs);
+    } else {
+        QEventLoop loop;
+        QTimer::singleShot(Clock::realMs(m_modalMs), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     --m_openBoxes;
 }
 
@@ -136,10 +142,22 @@ bool ScriptedDialogs::showPrinterDialog(QPrinter &printer)
 int ScriptedDialogs::runDialog(QDialog &dialog)
 {
     shown << Shown{QStringLiteral("dialog"), dialog.windowTitle(), dialog.windowTitle(), 0, 0, {}, m_openBoxes};
-    if (m_windowMs > 0)
-        QTimer::singleShot(Clock::realMs(m_windowMs), &dialog, [&dialog] { dialog.reject(); });
     ++m_openBoxes;
-    const int result = dialog.exec();
+    int result = 0;
+    if (m_windowMs > 0 && VirtualClock::active()) {
+        // The user's time with the window passes on the program's clock: shown modal, closed as
+        // the user would once that time is over.
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.setResult(0);
+        dialog.show();
+        if (!Clock::waitFor([&dialog] { return !dialog.isVisible(); }, m_windowMs))
+            dialog.reject();
+        result = dialog.result();
+    } else {
+        if (m_windowMs > 0)
+            QTimer::singleShot(Clock::realMs(m_windowMs), &dialog, [&dialog] { dialog.reject(); });
+        result = dialog.exec();
+    }
     --m_openBoxes;
     return result;
 }
@@ -147,10 +165,18 @@ int ScriptedDialogs::runDialog(QDialog &dialog)
 QAction *ScriptedDialogs::runMenu(QMenu &menu, const QPoint &pos)
 {
     shown << Shown{QStringLiteral("menu"), menu.title(), menu.title(), 0, 0, {}, m_openBoxes};
-    if (m_windowMs > 0)
-        QTimer::singleShot(Clock::realMs(m_windowMs), &menu, [&menu] { menu.close(); });
     ++m_openBoxes;
-    QAction *chosen = menu.exec(pos);
+    QAction *chosen = nullptr;
+    if (m_windowMs > 0 && VirtualClock::active()) {
+        QObject::connect(&menu, &QMenu::triggered, &menu, [&chosen](QAction *a) { chosen = a; });
+        menu.popup(pos);
+        if (!Clock::waitFor([&menu] { return !menu.isVisible(); }, m_windowMs))
+            menu.close();
+    } else {
+        if (m_windowMs > 0)
+            QTimer::singleShot(Clock::realMs(m_windowMs), &menu, [&menu] { menu.close(); });
+        chosen = menu.exec(pos);
+    }
     --m_openBoxes;
     return chosen;
 }
