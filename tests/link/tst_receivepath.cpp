@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "support/MockCommControl.h"
 #include "support/TestEnv.h"
+#include "support/VirtualClock.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,6 +58,7 @@ class TestReceivePath : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnv> env;
+    std::unique_ptr<VirtualClock> clock;
     std::unique_ptr<frmCorvista> w;
     MockCommControl *port = nullptr;
 
@@ -77,6 +79,7 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
+        clock = std::make_unique<VirtualClock>();
         CommFactory::setFactory([this](QObject *parent) {
             auto p = std::make_unique<MockCommControl>(parent);
             port = p.get();
@@ -93,6 +96,7 @@ private slots:
     void cleanup()
     {
         w.reset();
+        clock.reset();
         env.reset();
     }
 
@@ -519,7 +523,6 @@ private slots:
         QFETCH(bool, duringAnOperation);
         QFETCH(int, answer);
         QFETCH(QByteArray, logged);
-        Clock::setScale(0.05);
         const QString path = env->path(QStringLiteral("radio.log"));
         env->dialogs().answerSave(path);
         w->mnuOpenLog_Click();
@@ -582,7 +585,6 @@ private slots:
 
     void portTimeoutReportsAndDisablesActions()
     {
-        Clock::setScale(0.01);
         w->EnableRadioActions();
         shared().PortTimedOut = false;
         w->StartPortTimeout();
