@@ -98,6 +98,14 @@ QString keptOffReason(const QString &path)
     return {};
 }
 
+void (*stepHook)(SafeFile::Step) = nullptr;
+
+void reached(SafeFile::Step step)
+{
+    if (stepHook)
+        stepHook(step);
+}
+
 #ifdef Q_OS_UNIX
 bool isTemporaryName(const QString &name)
 {
@@ -177,13 +185,19 @@ QString writeAtStart(int fd, const QByteArray &bytes)
 }
 
 // The file's whole contents become bytes, on the disk; the system's reason when they did not.
-QString replaceContents(int fd, const QByteArray &bytes)
+QString replaceContents(int fd, const QByteArray &bytes, bool steps = false)
 {
     QString why = writeAtStart(fd, bytes);
+    if (why.isEmpty() && steps)
+        reached(SafeFile::Step::NewWritten);
     if (why.isEmpty() && ::ftruncate(fd, off_t(bytes.size())) != 0)
         why = qt_error_string(errno);
+    if (why.isEmpty() && steps)
+        reached(SafeFile::Step::Truncated);
     if (why.isEmpty() && ::fsync(fd) != 0)
         why = qt_error_string(errno);
+    if (why.isEmpty() && steps)
+        reached(SafeFile::Step::Synced);
     return why;
 }
 
@@ -395,7 +409,7 @@ bool SafeFileWriter::commit()
 bool SafeFileWriter::commitInPlace()
 {
 #ifdef Q_OS_UNIX
-    const QString why = replaceContents(m_handle, m_new);
+    const QString why = replaceContents(m_handle, m_new, true);
     if (!why.isEmpty()) {
         const QString back = replaceContents(m_handle, m_old);
         fail(why
@@ -480,6 +494,11 @@ QString refusal(const QString &path)
     ::close(fd);
 #endif
     return {};
+}
+
+void setStepHook(void (*hook)(Step))
+{
+    stepHook = hook;
 }
 
 } // namespace SafeFile

@@ -74,4 +74,9 @@ void release(const QFileDevice *file);
 // Why a save to path would be refused: one of those files, or a file the user may not write (the
 // system's reason); empty when it would not.
 QString refusal(const QString &path);
+
+// The steps of a write in place, in their order.
+enum class Step { KeepingOld, OldWritten, OldKept, NewWritten, Truncated, Synced };
+// A test's way to cut a save short at a step: called at each one. The program sets none.
+void setStepHook(void (*hook)(Step));
 } // namespace SafeFile
