@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/LinkGate.h"
+#include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
 
 #include <QAction>
@@ -464,6 +465,9 @@ void frmCorvista::Form_Load()
 {
     m_loaded = true;
     SharedState &s = shared();
+    // A save that an earlier run left half done is finished before anything is read or saved.
+    for (const QString &text : SafeFile::finishCutShortSaves())
+        MsgBox(text, Msg::OKOnly, Msg::Exclamation, QStringLiteral("File I/O Error"));
     ClearTempFolder();
     s.LayoutReady = true;
     Clock::seedRandom(quint32(QDateTime::currentMSecsSinceEpoch()));

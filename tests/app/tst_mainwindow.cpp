@@ -23,6 +23,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/LinkGate.h"
+#include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
 #include "support/MockCommControl.h"
 #include "support/RadioRig.h"
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QButtonGroup>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScreen>
 #include <QStackedWidget>
@@ -45,10 +47,27 @@
 #include <QTimer>
 #include <QWindow>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(SafeFile::Step)
 
 namespace {
 const QString App = QStringLiteral("KARVEL Wavecrest SS Configuration");
+
+// The step of a save at which its process is killed.
+SafeFile::Step killedAt = SafeFile::Step::KeepingOld;
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // A port whose driver refuses the line settings with an error no handler expects.
 class RefusingPort : public MockCommControl
@@ -345,6 +364,108 @@ private slots:
         QCOMPARE(QDir(temp).entryList({QStringLiteral("*.txt")}, QDir::Files),
                  kept ? QStringList{"a.txt"} : QStringList{});
         QVERIFY(env->dialogs().messages().isEmpty());
+    }
+
+    // A save written in place (the file has a second name) whose process is killed at one of its
+    // steps: the next start finds the old text or the new one whole, or says which file was cut
+    // short and where its old text is.
+    void aSaveCutShortIsMendedAtTheNextStart_data()
+    {
+        using Step = SafeFile::Step;
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<QString>("since");   // what befell the files before the next start
+        QTest::addColumn<QString>("found");   // "old", "new", or "told" in a message
+        QTest::newRow("killed before the old text is kept: the old text") << Step::KeepingOld << "" << "old";
+        QTest::newRow("killed while the old text is copied: the old text") << Step::OldWritten << "" << "old";
+        QTest::newRow("killed once the old text is kept: the old text") << Step::OldKept << "" << "old";
+        QTest::newRow("killed with new lines over the old ones: the old text back") << Step::NewWritten << "" << "old";
+        QTest::newRow("killed after the truncate: the new text") << Step::Truncated << "" << "new";
+        QTest::newRow("killed once the new text is on the disk: the new text") << Step::Synced << "" << "new";
+        QTest::newRow("a copy of the old text cut since is not put back, and said")
+            << Step::NewWritten << "copy cut" << "told";
+        QTest::newRow("a file replaced since stays, and the old text's copy is named")
+            << Step::NewWritten << "replaced" << "told";
+        QTest::newRow("a file made read-only since: the old text's copy is named")
+            << Step::NewWritten << "read-only" << "told";
+    }
+
+    void aSaveCutShortIsMendedAtTheNextStart()
+    {
+#ifdef Q_OS_UNIX
+        QFETCH(SafeFile::Step, step);
+        QFETCH(QString, since);
+        QFETCH(QString, found);
+        if (since == QLatin1String("read-only") && ::geteuid() == 0)
+            QSKIP("root writes a read-only file");
+        const QByteArray oldText = "#Created by an earlier report\r\nUNIT 10001\r\nADDR 1001\r\nHOPTIME 7\r\n";
+        const QByteArray newText = "#Created by the new one\r\nUNIT 12345\r\n";
+        const QString path = env->path(QStringLiteral("files/radio.txt"));
+        QVERIFY(QDir().mkpath(env->path(QStringLiteral("files"))));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(oldText) == oldText.size());
+        }
+        QVERIFY(::link(QFile::encodeName(path), QFile::encodeName(env->path(QStringLiteral("files/also.txt")))) == 0);
+
+        killedAt = step;
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            SafeFile::setStepHook([](SafeFile::Step at) {
+                if (at == killedAt)
+                    ::kill(::getpid(), SIGKILL);
+            });
+            SafeFile::write(path, newText);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, "the save never came to the step");
+
+        const QDir kept(env->path(QStringLiteral("Kept")));
+        const QString replacement = QStringLiteral("UNIT 777\r\n");
+        if (since == QLatin1String("copy cut")) {
+            const QStringList copies = kept.entryList({QStringLiteral(".*.old")}, QDir::Files | QDir::Hidden);
+            QCOMPARE(copies.size(), 1);
+            QVERIFY(::truncate(QFile::encodeName(kept.filePath(copies[0])), oldText.size() / 2) == 0);
+        } else if (since == QLatin1String("replaced")) {
+            QFile f(path + QStringLiteral(".new"));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(replacement.toLatin1()) > 0);
+            f.close();
+            QVERIFY(::rename(QFile::encodeName(f.fileName()), QFile::encodeName(path)) == 0);
+        } else if (since == QLatin1String("read-only")) {
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        const QByteArray cut = fileBytes(path);
+
+        auto w = makeWindow();
+        const auto shown = env->dialogs().messages();
+        if (found == QLatin1String("old") || found == QLatin1String("new")) {
+            QCOMPARE(fileBytes(path), found == QLatin1String("old") ? oldText : newText);
+            QVERIFY(shown.isEmpty());
+        } else {
+            QCOMPARE(fileBytes(path), since == QLatin1String("replaced") ? replacement.toLatin1() : cut);
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(shown[0].text.contains(QDir::toNativeSeparators(path)), qPrintable(shown[0].text));
+            // The old text's copy lies in a folder of its own, under the file's own name.
+            const QStringList copies = kept.entryList(QDir::Files);
+            QCOMPARE(copies, QStringList{"radio.txt"});
+            QVERIFY2(shown[0].text.contains(QDir::toNativeSeparators(kept.filePath(copies[0]))),
+                     qPrintable(shown[0].text));
+            if (since != QLatin1String("copy cut"))
+                QCOMPARE(fileBytes(kept.filePath(copies[0])), oldText);
+        }
+        QCOMPARE(kept.entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression(QStringLiteral("^\\."))),
+                 QStringList());
+
+        // Said once: the next start finds nothing to say.
+        w.reset();
+        env->dialogs().clear();
+        w = makeWindow();
+        QVERIFY(env->dialogs().messages().isEmpty());
+#else
+        QSKIP("Needs a process to kill.");
+#endif
     }
 
     void aLogSavedWhereTheDialogStartsSurvivesARestart()

@@ -38,6 +38,7 @@
 
 #ifdef Q_OS_LINUX
 #include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -47,7 +48,8 @@ Q_DECLARE_METATYPE(ConfigChange)
 // The saves that replace a file, and what is at the name they write to.
 enum class Saver { Report, RestoreSave, Preset, PresetSave, SettingsStore };
 enum class Target {
-    ReadOnly, ReadOnlyAsRoot, OtherOwner, LinkChain, HardLink, LockedFolder, NewInLockedFolder, FullDiskInPlace
+    ReadOnly, ReadOnlyAsRoot, OtherOwner, LinkChain, HardLink, LockedFolder, NewInLockedFolder, FullDiskInPlace,
+    FullDiskForCopy
 };
 Q_DECLARE_METATYPE(Saver)
 Q_DECLARE_METATYPE(Target)
@@ -817,6 +819,8 @@ private slots:
                     << saver << Target::NewInLockedFolder << (QStringList{"folder %1"} + denied);
             QTest::addRow("%s: a full disk in the in-place write puts the old bytes back", name)
                 << saver << Target::FullDiskInPlace << QStringList{"File too large", "put back"};
+            QTest::addRow("%s: a full disk before the old bytes are kept refuses the save in place", name)
+                << saver << Target::FullDiskForCopy << QStringList{"File too large", "could not be kept"};
         }
         QTest::newRow("preset save: a read-only file in a free slot is refused, as the technician")
             << Saver::PresetSave << Target::ReadOnly << denied;
@@ -859,6 +863,10 @@ private slots:
             before = "[Preferences]\r\nKeepAlive=True\r\n";
             newText = "KeepAlive=False";
         }
+        // Room for the copy of the old bytes, kept while they are written over, and for its record:
+        // the disk fills during the write itself.
+        if (target == Target::FullDiskInPlace)
+            before += (saver == Saver::SettingsStore ? ";" : "#") + QByteArray(400, 'x') + "\r\n";
         const QString folder = QFileInfo(path).path();
         const auto open = QFile::Permissions(0x7777);   // everyone may do everything
         const auto locked = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
@@ -893,6 +901,7 @@ private slots:
             break;
         case Target::HardLink:
         case Target::FullDiskInPlace:
+        case Target::FullDiskForCopy:
             QVERIFY(::link(realName, QFile::encodeName(second)) == 0);
             break;
         case Target::LockedFolder:
@@ -903,12 +912,17 @@ private slots:
             QVERIFY(QFile::setPermissions(folder, locked));
             break;
         }
+        // The technician may write the program's folder, where the old bytes of a file written in
+        // place are kept meanwhile.
+        const QString kept = AppPaths::inProgramFolder(QStringLiteral("Kept"));
+        QVERIFY(QDir().mkpath(kept) && ::chmod(QFile::encodeName(kept), 01777) == 0);
         const QFileInfo was(real);
         const auto owned = std::tuple(was.exists(), was.ownerId(), was.groupId(), was.permissions());
         rig.dialogs().clear();
         {
             const bool asTechnician = root && target != Target::ReadOnlyAsRoot && target != Target::LinkChain
-                && target != Target::HardLink && target != Target::FullDiskInPlace;
+                && target != Target::HardLink && target != Target::FullDiskInPlace
+                && target != Target::FullDiskForCopy;
             const auto technician = qScopeGuard([asTechnician] {
                 if (asTechnician) {
                     ::setfsuid(0);
@@ -920,7 +934,8 @@ private slots:
                 QVERIFY(::setfsgid(SharedGroup) == 0 && ::setfsuid(Technician) == 0
                         && ::setfsuid(uid_t(-1)) == int(Technician));
             std::optional<FullDisk> disk;
-            if (target == Target::FullDiskInPlace && !disk.emplace(before.size()).active())
+            if ((target == Target::FullDiskInPlace || target == Target::FullDiskForCopy)
+                && !disk.emplace(before.size()).active())
                 QSKIP("no file-size limit on this system");
             if (saver == Saver::Report) {
                 rig.dialogs().answerSave(path);
@@ -954,10 +969,11 @@ private slots:
         QCOMPARE(std::tuple(is.exists(), is.ownerId(), is.groupId(), is.permissions()), owned);
         if (target == Target::LinkChain)
             QVERIFY(QFileInfo(path).isSymLink() && QFileInfo(second).isSymLink());
-        else if (target == Target::HardLink || target == Target::FullDiskInPlace)
+        else if (target == Target::HardLink || target == Target::FullDiskInPlace || target == Target::FullDiskForCopy)
             QCOMPARE(readFile(second), after);
         QCOMPARE(QDir(QFileInfo(real).path()).entryList({".wavecrest-save-*"}, QDir::Files | QDir::Hidden),
                  QStringList());
+        QCOMPARE(QDir(kept).entryList(QDir::Files | QDir::Hidden), QStringList());
         auto shown = rig.dialogs().messages();
         shown.removeIf([](const auto &box) { return box.text.startsWith(QLatin1String("File Exists !!")); });
         QCOMPARE(shown.size(), reason.isEmpty() ? 0 : 1);
