@@ -10,6 +10,7 @@
 #include "support/MockCommControl.h"
 #include "support/RadioRig.h"
 #include "support/TestEnv.h"
+#include "support/VirtualClock.h"
 #include "support/ZoneReplies.h"
 
 #include <QAction>
@@ -23,6 +24,18 @@
 #include <QTimer>
 
 using Counts = QList<qint64>;
+
+
+// A list compare that shows both lists when they differ (QCOMPARE of two lists shows only their
+// sizes).
+#define COMPARE_TEXTS(got, expected)                                                                                   \
+    do {                                                                                                               \
+        const QStringList got_ = (got);                                                                                \
+        const QStringList expected_ = (expected);                                                                      \
+        QVERIFY2(got_ == expected_, qPrintable(QStringLiteral("\n  got:      [%1]\n  expected: [%2]")                 \
+                                                   .arg(got_.join(QStringLiteral("|")),                               \
+                                                        expected_.join(QStringLiteral("|")))));                       \
+    } while (false)
 
 namespace {
 // Counts with one zone's field set: zone 1..8, field 0 TX, 1 RX, 2 errors.
@@ -81,7 +94,16 @@ class TestDiagnostics : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnv> env;
+    std::unique_ptr<VirtualClock> clock;
     std::unique_ptr<MockCommControl> port;
+
+    // The end-to-end rows bring their own world (the rig's clock and folder).
+    void leaveToTheRig()
+    {
+        port.reset();
+        clock.reset();
+        env.reset();
+    }
 
     // A window on an open in-memory port with its timers stopped, so each step runs when called.
     template<typename W>
@@ -97,7 +119,8 @@ class TestDiagnostics : public QObject
 private slots:
     void init()
     {
-        env = std::make_unique<TestEnv>(0.02);
+        env = std::make_unique<TestEnv>();
+        clock = std::make_unique<VirtualClock>();
         port = std::make_unique<MockCommControl>();
         port->setPortOpen(true);
     }
@@ -105,6 +128,7 @@ private slots:
     void cleanup()
     {
         port.reset();
+        clock.reset();
         env.reset();
     }
 
@@ -358,7 +382,7 @@ private slots:
         QStringList shown;
         for (QGroupBox *frame : w->frameZone)
             shown << frame->title();
-        QCOMPARE(shown, captions);
+        COMPARE_TEXTS(shown, captions);
         QCOMPARE(shared().RxBuffer, QString());
     }
 
@@ -465,7 +489,7 @@ private slots:
             shared().RxBuffer = zoneDataReply(replies[i]);
             w->pollTimer_Timer();
             QCOMPARE(shared().RxBuffer, QString());
-            QCOMPARE(texts(w->percentUsable, 4), shown[i]);
+            COMPARE_TEXTS(texts(w->percentUsable, 4), shown[i]);
             for (int z = 0; z < 4; ++z)
                 QCOMPARE(w->usableBar[z]->heightTwips(), shown[i][z].toInt() * 3615 / 100);
         }
@@ -535,23 +559,21 @@ private slots:
 
     void buttonsOpenTheWindowsOnlyWithThePortOpen()
     {
-        port.reset();
-        env.reset();
-        RIG(rig, 0.02);
+        leaveToTheRig();
+        RIG(rig);
         frmCorvista &w = rig.openWindow();
         w.ButtonRSSI_Click();
-        QCOMPARE(rig.dialogs().messageTexts(), QStringList{"Please Toggle COMM Port open first."});
+        COMPARE_TEXTS(rig.dialogs().messageTexts(), QStringList{"Please Toggle COMM Port open first."});
         QVERIFY(rig.settle());
         QVERIFY(rig.radio().lines().isEmpty());
     }
 
     void rssiWindowShowsTheLiveLevel()
     {
-        port.reset();
-        env.reset();
+        leaveToTheRig();
         FakeRadio::Config config;
         config.rssiLevels = {-85, -105};
-        RIG(rig, 0.02, config);
+        RIG(rig, config);
         frmCorvista &w = rig.openWindow();
         w.ConnectRadio();
         w.Timer1->stop();   // no read-out mixes into the reports
@@ -570,7 +592,7 @@ private slots:
         });
         w.ButtonRSSI_Click();
         QVERIFY(Clock::waitFor([&] { return rig.radio().lines().size() == 2; }, 5000));
-        QCOMPARE(rig.radio().lines(), (QStringList{"rssi", ""}));
+        COMPARE_TEXTS(rig.radio().lines(), (QStringList{"rssi", ""}));
         // The CR ended the reports: nothing more arrives.
         Clock::pumpFor(300);
         shared().RxBuffer.clear();
@@ -580,11 +602,10 @@ private slots:
 
     void zoneWindowsFollowTheRadiosCounters()
     {
-        port.reset();
-        env.reset();
+        leaveToTheRig();
         FakeRadio::Config config;
         config.skip = QStringLiteral("2,7");
-        RIG(rig, 0.02, config);
+        RIG(rig, config);
         frmCorvista &w = rig.openWindow();
         w.ConnectRadio();
         w.Timer1->stop();

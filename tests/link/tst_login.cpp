@@ -1,5 +1,5 @@
 // Logging in and out, the encryption code and the radio password, against the simulated radio
-// over a pseudo-terminal: the lines the radio receives (the secret always inside "deco" ...
+// on the in-memory line: the lines the radio receives (the secret always inside "deco" ...
 // "eeco"), the terminal text, the messages shown, the toolbar's login state and the stored
 // preference.
 #include "app/frmCorvista.h"
@@ -27,6 +27,18 @@
 #include <QTest>
 #include <QTimer>
 
+
+// A list compare that shows both lists when they differ (QCOMPARE of two lists shows only their
+// sizes).
+#define COMPARE_TEXTS(got, expected)                                                                                   \
+    do {                                                                                                               \
+        const QStringList got_ = (got);                                                                                \
+        const QStringList expected_ = (expected);                                                                      \
+        QVERIFY2(got_ == expected_, qPrintable(QStringLiteral("\n  got:      [%1]\n  expected: [%2]")                 \
+                                                   .arg(got_.join(QStringLiteral("|")),                               \
+                                                        expected_.join(QStringLiteral("|")))));                       \
+    } while (false)
+
 namespace {
 
 const QString kNetworkAddress = QStringLiteral("ADDR 1000");
@@ -47,11 +59,11 @@ frmCorvista &connectForLogin(RadioRig &rig)
     return w;
 }
 
-// The radio has received everything written so far (the last line is expected).
+// The radio has received everything written so far, and the last line of it is the expected one
+// (the "eeco" of a window's own bracket, not the one of a probe before it).
 bool radioGot(RadioRig &rig, const QString &lastLine)
 {
-    return Clock::waitFor([&] { return !rig.radio().lines().isEmpty() && rig.radio().lines().last() == lastLine; },
-                          1000);
+    return rig.settle() && !rig.radio().lines().isEmpty() && rig.radio().lines().last() == lastLine;
 }
 
 template<typename Window>
@@ -64,43 +76,37 @@ Window *openWindow()
 }
 
 // The login window is modal: what the user does in it runs once it shows, inside its own loop.
-// A window the action leaves open is closed after a while, so a failing test cannot hang. The
-// script lives as long as the test function that declares it.
-class LoginScript
+// A window the action leaves open is closed then, so a failing test cannot hang. The script
+// lives as long as the test function that declares it.
+class LoginScript : public QObject
 {
 public:
     explicit LoginScript(std::function<void(frmLogin &)> action) : m_action(std::move(action))
     {
-        m_poll.setInterval(5);
-        QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
-        m_poll.start();
-        m_guard.setSingleShot(true);
-        QObject::connect(&m_guard, &QTimer::timeout, [this] {
-            if (m_window)
-                m_window->done(QDialog::Rejected);
-        });
+        qApp->installEventFilter(this);
     }
+    ~LoginScript() override { qApp->removeEventFilter(this); }
 
     bool shown = false;
 
-private:
-    void poll()
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        frmLogin *login = openWindow<frmLogin>();
-        if (!login)
-            return;
-        m_poll.stop();
+        auto *login = qobject_cast<frmLogin *>(watched);
+        if (!login || event->type() != QEvent::Show || shown)
+            return false;
         shown = true;
-        m_window = login;
-        m_action(*login);
-        if (m_window && m_window->isVisible())
-            m_guard.start(3000);
+        // The user acts once the window's own loop runs.
+        QTimer::singleShot(0, login, [this, window = QPointer<frmLogin>(login)] {
+            m_action(*window);
+            if (window && window->isVisible())
+                window->done(QDialog::Rejected);
+        });
+        return false;
     }
 
+private:
     std::function<void(frmLogin &)> m_action;
-    QTimer m_poll;
-    QTimer m_guard;
-    QPointer<frmLogin> m_window;
 };
 
 void type(frmLogin &login, const QString &text)
@@ -153,7 +159,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
-        RIG(rig, 0.02, radioLoggedIn(false));
+        RIG(rig, radioLoggedIn(false));
         frmCorvista &w = connectForLogin(rig);
         QString caption, info, selected;
         int maxLength = 0;
@@ -179,7 +185,7 @@ private slots:
         QCOMPARE(maxLength, 4);
         QVERIFY(!noneVisible);
         QVERIFY(radioGot(rig, QStringLiteral("eeco")));
-        QCOMPARE(rig.radio().lines().mid(0, 2), (QStringList{"deco", "pass " + typed}));
+        COMPARE_TEXTS(rig.radio().lines().mid(0, 2), (QStringList{"deco", "pass " + typed}));
         QVERIFY(rig.radio().echoOn());
         QCOMPARE(stayedOpen, !accepted);
         QCOMPARE(rig.radio().config().loggedIn, accepted);
@@ -187,10 +193,10 @@ private slots:
         QCOMPARE(logoutEnabled(w), accepted);
         if (accepted) {
             QVERIFY(rig.dialogs().messages().isEmpty());
-            QCOMPARE(rig.radio().lines(), (QStringList{"deco", "pass " + typed, "", "eeco"}));
+            COMPARE_TEXTS(rig.radio().lines(), (QStringList{"deco", "pass " + typed, "", "eeco"}));
             QVERIFY(w.txtTerm->text().startsWith(QStringLiteral("*** PASSWORD ACCEPTED ***")));
         } else {
-            QCOMPARE(rig.dialogs().messageTexts(), QStringList{"Invalid Password, try again!"});
+            COMPARE_TEXTS(rig.dialogs().messageTexts(), (QStringList{"Invalid Password, try again!"}));
             QCOMPARE(rig.dialogs().messages()[0].title, QStringLiteral("Login"));
             QCOMPARE(selected, typed);
             // The secret never came back: the echo was off.
@@ -200,7 +206,7 @@ private slots:
 
     void silentRadioRefusesThePasswordAfterThreeSeconds()
     {
-        RIG(rig, 0.02, radioLoggedIn(false));
+        RIG(rig, radioLoggedIn(false));
         frmCorvista &w = connectForLogin(rig);
         double waited = 0;
         QString selected;
@@ -216,7 +222,7 @@ private slots:
         });
         w.mnuAccessCode_Click();
         QVERIFY2(waited >= 3.0 && waited < 30.0, qPrintable(QString::number(waited)));
-        QCOMPARE(rig.dialogs().messageTexts(), QStringList{"Invalid Password, try again!"});
+        COMPARE_TEXTS(rig.dialogs().messageTexts(), (QStringList{"Invalid Password, try again!"}));
         QCOMPARE(selected, QStringLiteral("1234"));
         QVERIFY(loginEnabled(w));
         QVERIFY(radioGot(rig, QStringLiteral("eeco")));
@@ -242,7 +248,7 @@ private slots:
         QFETCH(QString, codeAfter);
         FakeRadio::Config config = radioLoggedIn(true);
         config.encryptionCode = typed.isEmpty() ? QStringLiteral("42") : QStringLiteral("NONE");
-        RIG(rig, 0.02, config);
+        RIG(rig, config);
         frmCorvista &w = connectForLogin(rig);
         w.showLoggedIn(true);
         QString caption, label, info;
@@ -276,16 +282,16 @@ private slots:
         QVERIFY(noneVisible);
         QVERIFY(radioGot(rig, QStringLiteral("eeco")));
         // The write-access probe, then the code inside its own bracket.
-        QCOMPARE(rig.radio().lines().mid(0, 5), (QStringList{"deco", kNetworkAddress, "eeco", "deco", sent}));
+        COMPARE_TEXTS(rig.radio().lines().mid(0, 5), (QStringList{"deco", kNetworkAddress, "eeco", "deco", sent}));
         QCOMPARE(rig.radio().config().encryptionCode, codeAfter);
         QVERIFY(rig.radio().echoOn());
         QCOMPARE(stayedOpen, !accepted);
         if (accepted) {
-            QCOMPARE(rig.radio().lines().mid(5), (QStringList{"", "eeco"}));
+            COMPARE_TEXTS(rig.radio().lines().mid(5), (QStringList{"", "eeco"}));
             QVERIFY(w.txtTerm->text().startsWith(QStringLiteral("*** ENCRYPTION CODE ACCEPTED ***")));
             QVERIFY(rig.dialogs().messages().isEmpty());
         } else {
-            QCOMPARE(rig.dialogs().messageTexts(), QStringList{"Invalid Encryption Code."});
+            COMPARE_TEXTS(rig.dialogs().messageTexts(), QStringList{"Invalid Encryption Code."});
             QCOMPARE(rig.dialogs().messages()[0].title, QStringLiteral("Login"));
         }
         // A code changes nothing about the login.
@@ -306,7 +312,7 @@ private slots:
     {
         QFETCH(bool, code);
         QFETCH(QString, typed);
-        RIG(rig, 0.02, radioLoggedIn(code));
+        RIG(rig, radioLoggedIn(code));
         frmCorvista &w = connectForLogin(rig);
         w.showLoggedIn(code);
         bool stayedOpen = false;
@@ -325,7 +331,7 @@ private slots:
 
         QVERIFY(radioGot(rig, QStringLiteral("eeco")));
         QVERIFY(stayedOpen);
-        QCOMPARE(rig.dialogs().messageTexts(), QStringList{ControlCharacterMessage()});
+        COMPARE_TEXTS(rig.dialogs().messageTexts(), QStringList{ControlCharacterMessage()});
         QCOMPARE(rig.dialogs().messages()[0].title, QStringLiteral("Error!"));
         QVERIFY(rig.settle());
         for (const QString &line : rig.radio().lines())
@@ -337,7 +343,7 @@ private slots:
 
     void codeMenuWhenNotLoggedInShowsTheErrorOnly()
     {
-        RIG(rig, 0.02, radioLoggedIn(false));
+        RIG(rig, radioLoggedIn(false));
         frmCorvista &w = connectForLogin(rig);
         w.txtTerm->setText(QStringLiteral("earlier text"));
         LoginScript script([](frmLogin &login) { login.cmdCancel->click(); });
@@ -348,7 +354,7 @@ private slots:
         QVERIFY2(w.txtTerm->text().isEmpty(), qPrintable(w.txtTerm->text()));
 
         QVERIFY(radioGot(rig, QStringLiteral("eeco")));
-        QCOMPARE(rig.radio().lines(), (QStringList{"deco", kNetworkAddress, "eeco"}));
+        COMPARE_TEXTS(rig.radio().lines(), (QStringList{"deco", kNetworkAddress, "eeco"}));
         QVERIFY(!script.shown);
         const auto boxes = rig.dialogs().messages();
         QCOMPARE(boxes.size(), 1);
@@ -371,7 +377,7 @@ private slots:
     void everyWayOutOfTheLoginWindowTurnsTheEchoOn()
     {
         QFETCH(QString, way);
-        RIG(rig, 0.02, radioLoggedIn(false));
+        RIG(rig, radioLoggedIn(false));
         frmCorvista &w = connectForLogin(rig);
         bool closed = false;
         LoginScript script([&](frmLogin &login) {
@@ -397,7 +403,7 @@ private slots:
 
     void loginWindowButtonsDoNothingWithThePortClosed()
     {
-        RIG(rig, 0.02, radioLoggedIn(false));
+        RIG(rig, radioLoggedIn(false));
         frmCorvista &w = rig.openWindow();
         shared().LoginMode = QStringLiteral("pass");
         frmLogin login(w);
@@ -441,12 +447,12 @@ private slots:
 
     void logoutSendsPassNoneAndShowsLoggedOut()
     {
-        RIG(rig, 0.02, radioLoggedIn(true));
+        RIG(rig, radioLoggedIn(true));
         frmCorvista &w = connectForLogin(rig);
         w.showLoggedIn(true);
         w.tbrToolBar_ButtonClick(QStringLiteral("Logout"));
         QVERIFY(radioGot(rig, QStringLiteral("PASS NONE")));
-        QCOMPARE(rig.radio().lines(), QStringList{"PASS NONE"});
+        COMPARE_TEXTS(rig.radio().lines(), QStringList{"PASS NONE"});
         QVERIFY(!rig.radio().config().loggedIn);
         QVERIFY(w.txtTerm->text().startsWith(QStringLiteral("*** LOGGED OUT ***")));
         QVERIFY(loginEnabled(w));
@@ -455,7 +461,7 @@ private slots:
 
     void menuItemsRunTheirHandlers()
     {
-        RIG(rig, 0.02, radioLoggedIn(true));
+        RIG(rig, radioLoggedIn(true));
         frmCorvista &w = connectForLogin(rig);
         LoginScript script([](frmLogin &login) { login.cmdCancel->click(); });
         w.mnuAccessCode->trigger();
@@ -477,7 +483,7 @@ private slots:
     void passwordWindowOpensOnTheStoredChoice()
     {
         QFETCH(bool, passEnabled);
-        RIG(rig, 0.02, radioLoggedIn(true));
+        RIG(rig, radioLoggedIn(true));
         frmCorvista &w = connectForLogin(rig);
         shared().PassEnabledPref = passEnabled;
         frmSetPass *window = openSetPass(rig, w);
@@ -499,7 +505,7 @@ private slots:
         window->CancelButton->click();
         QVERIFY(!openWindow<frmSetPass>());
         QVERIFY(radioGot(rig, QStringLiteral("eeco")));
-        QCOMPARE(rig.radio().lines(), (QStringList{"deco", "eeco"}));
+        COMPARE_TEXTS(rig.radio().lines(), (QStringList{"deco", "eeco"}));
         QCOMPARE(stored(), QStringLiteral("missing"));
     }
 
@@ -543,7 +549,7 @@ private slots:
         QFETCH(bool, windowStays);
         QFETCH(QString, storedAfter);
         QFETCH(QString, radioPassword);
-        RIG(rig, 0.02, radioLoggedIn(loggedIn));
+        RIG(rig, radioLoggedIn(loggedIn));
         frmCorvista &w = connectForLogin(rig);
         w.showLoggedIn(false);
         w.txtTerm->setText(QString());
@@ -556,9 +562,9 @@ private slots:
         window->OKButton->click();
 
         QVERIFY(radioGot(rig, sent.last()));
-        QCOMPARE(rig.radio().lines(), sent);
+        COMPARE_TEXTS(rig.radio().lines(), sent);
         QCOMPARE(bool(openWindow<frmSetPass>()), windowStays);
-        QCOMPARE(rig.dialogs().messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+        COMPARE_TEXTS(rig.dialogs().messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
         if (!message.isEmpty()) {
             QCOMPARE(rig.dialogs().messages()[0].title, QStringLiteral("Error!"));
             QCOMPARE(rig.dialogs().messages()[0].icon, int(Msg::Critical));
@@ -591,7 +597,7 @@ private slots:
     void passEnabledNotSavedOnAFullDiskSaysSo()
     {
         QFETCH(bool, usePassword);
-        RIG(rig, 0.02, radioLoggedIn(true));
+        RIG(rig, radioLoggedIn(true));
         frmCorvista &w = connectForLogin(rig);
         const QString before = usePassword ? QStringLiteral("False") : QStringLiteral("True");
         QVERIFY(SaveSetting(Dialogs::applicationTitle(), QStringLiteral("Preferences"), QStringLiteral("PassEnabled"),
@@ -630,7 +636,7 @@ private slots:
     void removingThePassword()
     {
         QFETCH(bool, loggedIn);
-        RIG(rig, 0.02, radioLoggedIn(loggedIn));
+        RIG(rig, radioLoggedIn(loggedIn));
         frmCorvista &w = connectForLogin(rig);
         w.showLoggedIn(loggedIn);
         SaveSetting(Dialogs::applicationTitle(), QStringLiteral("Preferences"), QStringLiteral("PassEnabled"),
@@ -645,7 +651,7 @@ private slots:
         QVERIFY(!openWindow<frmSetPass>());
         QVERIFY(rig.radio().echoOn());
         if (loggedIn) {
-            QCOMPARE(rig.radio().lines(), (QStringList{"deco", "k7m2", "PASS NONE", "", "eeco"}));
+            COMPARE_TEXTS(rig.radio().lines(), (QStringList{"deco", "k7m2", "PASS NONE", "", "eeco"}));
             QVERIFY(rig.dialogs().messages().isEmpty());
             QVERIFY(w.txtTerm->text().startsWith(QStringLiteral("*** PASSWORD REMOVED ***")));
             QVERIFY(loginEnabled(w));
@@ -655,7 +661,7 @@ private slots:
             QVERIFY(rig.radio().config().password.isEmpty());
             QVERIFY(!rig.radio().config().loggedIn);
         } else {
-            QCOMPARE(rig.radio().lines(), (QStringList{"deco", "k7m2", "eeco"}));
+            COMPARE_TEXTS(rig.radio().lines(), (QStringList{"deco", "k7m2", "eeco"}));
             const auto boxes = rig.dialogs().messages();
             QCOMPARE(boxes.size(), 1);
             QCOMPARE(boxes[0].text, QStringLiteral("You must be logged in to disable password protection."));
@@ -669,7 +675,7 @@ private slots:
 
     void passwordWindowAfterTheLinkWentDown()
     {
-        RIG(rig, 0.02, radioLoggedIn(true));
+        RIG(rig, radioLoggedIn(true));
         frmCorvista &w = connectForLogin(rig);
         frmSetPass *window = openSetPass(rig, w);
         w.DisconnectRadio();
@@ -678,7 +684,7 @@ private slots:
         window->Pass1->setText(QStringLiteral("ab12"));
         window->Pass2->setText(QStringLiteral("ab12"));
         window->OKButton->click();
-        QCOMPARE(rig.dialogs().messageTexts(), QStringList{frmCorvista::commErrorText()});
+        COMPARE_TEXTS(rig.dialogs().messageTexts(), QStringList{frmCorvista::commErrorText()});
         QVERIFY(!shared().PassEnabledPref);
         QCOMPARE(stored(), QStringLiteral("missing"));
         // Closing it with the port closed sends nothing and raises nothing.
@@ -694,7 +700,7 @@ private slots:
         const QString folder = qEnvironmentVariable("WAVECREST_GRAB_DIR");
         if (folder.isEmpty())
             QSKIP("WAVECREST_GRAB_DIR is not set.");
-        RIG(rig, 0.02, radioLoggedIn(true));
+        RIG(rig, radioLoggedIn(true));
         frmCorvista &w = connectForLogin(rig);
         LoginScript script([&](frmLogin &login) {
             type(login, QStringLiteral("12"));
@@ -719,7 +725,7 @@ private slots:
     // and neither the terminal nor the log ever shows it.
     void newPasswordAfterAnotherWindowsEecoIsNotEchoed()
     {
-        RIG(rig, 0.02, radioLoggedIn(true));
+        RIG(rig, radioLoggedIn(true));
         frmCorvista &w = connectForLogin(rig);
         const QString log = rig.env().path(QStringLiteral("comms.log"));
         rig.dialogs().answerSave(log);
@@ -745,7 +751,7 @@ private slots:
         const QStringList lines = rig.radio().lines();
         const qsizetype secret = lines.indexOf(QStringLiteral("k7m2 k9x4"));
         QVERIFY2(secret > 0, qPrintable(lines.join(u'|')));
-        QCOMPARE(lines.mid(secret - 1, 3), (QStringList{"deco", "k7m2 k9x4", "eeco"}));
+        COMPARE_TEXTS(lines.mid(secret - 1, 3), (QStringList{"deco", "k7m2 k9x4", "eeco"}));
         QCOMPARE(rig.radio().config().password, QStringLiteral("k9x4"));
         QVERIFY(!terminal.contains(QStringLiteral("k9x4")));
         QFile file(log);
@@ -759,7 +765,7 @@ private slots:
     // which the cut needs, is on for the read-out and off again after it.
     void readOutWithThePasswordWindowOpen()
     {
-        RIG(rig, 0.02, radioLoggedIn(true));
+        RIG(rig, radioLoggedIn(true));
         frmCorvista &w = connectForLogin(rig);
         const auto readOut = [&] {
             for (ValueBox *box : std::as_const(w.Pages.boxes))
