@@ -221,7 +221,8 @@ private slots:
             login.cmdCancel->click();
         });
         w.mnuAccessCode_Click();
-        QVERIFY2(waited >= 3.0 && waited < 30.0, qPrintable(QString::number(waited)));
+        // Three seconds of the program's clock, give or take the rounding of its seconds.
+        QVERIFY2(qAbs(waited - 3.0) < 1e-3, qPrintable(QString::number(waited, 'f', 6)));
         COMPARE_TEXTS(rig.dialogs().messageTexts(), (QStringList{"Invalid Password, try again!"}));
         QCOMPARE(selected, QStringLiteral("1234"));
         QVERIFY(loginEnabled(w));
