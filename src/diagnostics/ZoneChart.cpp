@@ -268,4 +268,56 @@ void toggleUpdates(QTimer &pollTimer, QTimer &resetTimer, QAction &menu, int pol
     menu.setText(StopCaption);
 }
 
+void AwaitedAnswer::sent(const QString &command)
+{
+    m_command = command;
+    m_owed = true;
+    m_cut = false;
+    m_sentAt = Clock::nowSeconds();
+}
+
+void AwaitedAnswer::look(const QString &rx)
+{
+    if (!m_owed)
+        return;
+    // Without the echo (or with it thrown away) the next prompt is the answer's.
+    const bool ended = m_cut || !Exchange::radioEchoes()
+                           ? rx.contains(Prompt::Ready)
+                           : Exchange::answerEnd(rx, m_command, Prompt::Ready, CompareMode::Exact) > 0;
+    if (ended)
+        m_owed = false;
+}
+
+void AwaitedAnswer::dropped()
+{
+    m_cut = m_owed;
+}
+
+bool AwaitedAnswer::owed()
+{
+    if (m_owed && Clock::nowSeconds() - m_sentAt >= Exchange::AnswerSeconds) {
+        m_owed = false;
+        qCInfo(lcDiagnostics) << "no answer to" << m_command << "within the port time-out";
+        if (frmCorvista *main = frmCorvista::instance())
+            main->setStatusText(m_command.isEmpty()
+                                    ? QStringLiteral("Status: The radio did not answer in time.")
+                                    : QStringLiteral("Status: The radio did not answer \"%1\" in time.").arg(m_command));
+    }
+    return m_owed;
+}
+
+void AwaitedAnswer::collect(const CommControl &port)
+{
+    if (m_owed && port.portOpen()) {
+        const qint64 leftMs = qint64((m_sentAt + Exchange::AnswerSeconds - Clock::nowSeconds()) * 1000.0);
+        Clock::waitFor([this] {
+            look(shared().RxBuffer);
+            return !m_owed;
+        }, std::max<qint64>(0, leftMs));
+        owed();
+    }
+    m_owed = false;
+    shared().RxBuffer.clear();
+}
+
 } // namespace ZoneWindow

@@ -124,4 +124,30 @@ void enable(QTimer &timer, int nominalMs);
 extern const QString StopCaption;
 extern const QString StartCaption;
 
+// What a diagnostics window has asked the radio and not yet had answered. A zone window sends its
+// next poll only once the answer to its last command has come to the prompt, or once the radio
+// has had the port time-out to give it (the status bar then says so); a closing window reads what
+// is still owed, so no late answer reaches the window after it.
+class AwaitedAnswer
+{
+public:
+    void sent(const QString &command);
+    // Looks at RxBuffer before a tick acts on it: the answer ends at the prompt behind its echo.
+    void look(const QString &rx);
+    // RxBuffer is thrown away before the answer has ended: what is left of it ends at the next prompt.
+    void dropped();
+    // An answer is still owed. Once the time-out has run out it is given up, and the status bar
+    // says so.
+    bool owed();
+    // Waits, handling events, for what is still owed (at most the rest of the time-out) and drops
+    // it with RxBuffer.
+    void collect(const CommControl &port);
+
+private:
+    QString m_command;
+    bool m_owed = false;
+    bool m_cut = false;
+    double m_sentAt = 0;
+};
+
 } // namespace ZoneWindow

@@ -178,8 +178,14 @@ void frmRSSI::Command1_Click()
 void frmRSSI::Form_Unload()
 {
     Timer1->stop();
-    // A bare CR ends the reports.
-    Diagnostics::send(m_port, m_ownsLink, QString());
+    // A bare CR ends the reports. The reports still on their way and the CR's prompt are read
+    // here and dropped: they are not the main window's.
+    shared().RxBuffer = QStringLiteral(" ");
+    if (Diagnostics::send(m_port, m_ownsLink, QString())) {
+        ZoneWindow::AwaitedAnswer endOfReports;
+        endOfReports.sent(QString());
+        endOfReports.collect(m_port);
+    }
 }
 
 void frmRSSI::done(int result)

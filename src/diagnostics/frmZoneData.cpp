@@ -142,7 +142,9 @@ void frmZoneData::Form_Load()
 
 void frmZoneData::sendCommand(const QString &command)
 {
-    if (!Diagnostics::send(m_port, m_ownsLink, command))
+    if (Diagnostics::send(m_port, m_ownsLink, command))
+        m_answer.sent(command);
+    else
         ZoneWindow::stopUpdates(*pollTimer, *resetTimer, *mnuToggleZoneUpdates);
 }
 
@@ -158,8 +160,11 @@ void frmZoneData::pollTimer_Timer()
         late = true;
     }
     QString &rx = shared().RxBuffer;
+    m_answer.look(rx);
     if (rx.isEmpty()) {
-        sendCommand(QStringLiteral("ZONE DATA"));
+        // One poll at a time: a radio that answers late is not asked again meanwhile.
+        if (!m_answer.owed())
+            sendCommand(QStringLiteral("ZONE DATA"));
         return;
     }
     if (rx.contains(QLatin1String("zone clear"))) {
@@ -177,6 +182,9 @@ void frmZoneData::pollTimer_Timer()
         qCDebug(lcDiagnostics) << "dropped unusable zone reply" << rx.size();
         rx.clear();
     }
+    // Whatever of an answer still comes after what was taken or dropped here ends at its prompt.
+    if (rx.isEmpty())
+        m_answer.dropped();
     UpdateZoneGraph();
 }
 
@@ -201,13 +209,19 @@ void frmZoneData::changeEvent(QEvent *event)
 
 void frmZoneData::mnuToggleZoneUpdates_Click()
 {
+    // Starting again empties RxBuffer: an answer that came meanwhile is seen before it goes.
+    m_answer.look(shared().RxBuffer);
     ZoneWindow::toggleUpdates(*pollTimer, *resetTimer, *mnuToggleZoneUpdates, m_pollMs);
+    if (shared().RxBuffer.isEmpty())
+        m_answer.dropped();
 }
 
 void frmZoneData::mnuShowZoneQuality_Click()
 {
     pollTimer->stop();
     resetTimer->stop();
+    // The zone quality window asks on its own: what this one is still owed must not reach it.
+    m_answer.collect(m_port);
     {
         const LinkGate::OwnerCode windowsCode(m_ownsLink.ticket());
         frmZoneQuality quality(m_port, this);
@@ -232,6 +246,17 @@ void frmZoneData::mnuResetZoneData_Click()
 void frmZoneData::mnuExitScreen_Click()
 {
     close();
+}
+
+void frmZoneData::done(int result)
+{
+    if (!m_closing) {
+        m_closing = true;
+        pollTimer->stop();
+        resetTimer->stop();
+        m_answer.collect(m_port);
+    }
+    QDialog::done(result);
 }
 
 void frmZoneData::ParseZoneData()

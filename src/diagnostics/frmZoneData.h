@@ -2,6 +2,7 @@
 // draws them as bars on one scale that grows and shrinks by powers of ten.
 #pragma once
 
+#include "diagnostics/ZoneChart.h"
 #include "link/Exchange.h"
 
 #include <QDialog>
@@ -61,6 +62,9 @@ public:
     void ShowSkippedZones();
     void UpdateZoneGraph();
 
+    // Closing reads what the radio still owes the window before the port is the main window's again.
+    void done(int result) override;
+
 protected:
     void changeEvent(QEvent *event) override;
 
@@ -73,5 +77,7 @@ private:
     // The window holds the link while it is open: nothing else writes into its exchanges.
     Exchange::LinkOwnership m_ownsLink;
     ZoneChart *m_chart[8] = {};
+    ZoneWindow::AwaitedAnswer m_answer;
+    bool m_closing = false;
     int m_pollMs = 2000;   // nominal; the first tick makes it 50
 };

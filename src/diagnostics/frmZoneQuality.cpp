@@ -101,7 +101,9 @@ void frmZoneQuality::Form_Load()
 
 void frmZoneQuality::sendCommand(const QString &command)
 {
-    if (!Diagnostics::send(m_port, m_ownsLink, command))
+    if (Diagnostics::send(m_port, m_ownsLink, command))
+        m_answer.sent(command);
+    else
         ZoneWindow::stopUpdates(*pollTimer, *resetTimer, *mnuToggleZoneUpdates);
 }
 
@@ -119,8 +121,12 @@ void frmZoneQuality::pollTimer_Timer()
         late = true;
     }
     QString &rx = shared().RxBuffer;
+    m_answer.look(rx);
     if (rx.isEmpty()) {
-        sendCommand(QStringLiteral("ZONE DATA"));
+        // One poll at a time: a radio that answers late is not asked again meanwhile.
+        if (!m_answer.owed())
+            sendCommand(QStringLiteral("ZONE DATA"));
+        return;
     } else if (rx.contains(QLatin1String("zone clear"))) {
         rx.clear();
     } else if (rx.contains(QLatin1String("SKIP"))) {
@@ -145,6 +151,9 @@ void frmZoneQuality::pollTimer_Timer()
     } else {
         rx.clear();
     }
+    // Whatever of an answer still comes after what was taken or dropped here ends at its prompt.
+    if (rx.isEmpty())
+        m_answer.dropped();
 }
 
 void frmZoneQuality::resetTimer_Timer()
@@ -169,12 +178,27 @@ void frmZoneQuality::mnuBlockedFrequencies_Click()
 
 void frmZoneQuality::mnuToggleZoneUpdates_Click()
 {
+    // Starting again empties RxBuffer: an answer that came meanwhile is seen before it goes.
+    m_answer.look(shared().RxBuffer);
     ZoneWindow::toggleUpdates(*pollTimer, *resetTimer, *mnuToggleZoneUpdates, PollMs);
+    if (shared().RxBuffer.isEmpty())
+        m_answer.dropped();
 }
 
 void frmZoneQuality::mnuExitScreen_Click()
 {
     close();
+}
+
+void frmZoneQuality::done(int result)
+{
+    if (!m_closing) {
+        m_closing = true;
+        pollTimer->stop();
+        resetTimer->stop();
+        m_answer.collect(m_port);
+    }
+    QDialog::done(result);
 }
 
 void frmZoneQuality::ShowAndCountSkippedZones()

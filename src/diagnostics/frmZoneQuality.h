@@ -3,6 +3,7 @@
 // average of the zones in use.
 #pragma once
 
+#include "diagnostics/ZoneChart.h"
 #include "link/Exchange.h"
 
 #include <QDialog>
@@ -56,6 +57,8 @@ public:
     void ShowAndCountSkippedZones();
     void ParseZoneTotals();
     void UpdateZoneQuality();
+    // Closing reads what the radio still owes the window before the zone data window asks again.
+    void done(int result) override;
 
 private:
     void buildUi();
@@ -66,4 +69,6 @@ private:
     // The window holds the link while it is open: nothing else writes into its exchanges.
     Exchange::LinkOwnership m_ownsLink;
     std::array<bool, 8> m_skipped{};
+    ZoneWindow::AwaitedAnswer m_answer;
+    bool m_closing = false;
 };

@@ -95,6 +95,10 @@ bool answerWait(const QString &command, const QString &prompt, double seconds, C
 bool sendAndAwaitAnswer(CommControl &port, const QString &command, const QString &prompt, double seconds,
                         CompareMode mode);
 
+// How long an answer is awaited at most, from its command on, where a wait is not given a deadline
+// of its own: the port time-out.
+constexpr double AnswerSeconds = 2.0;
+
 // A command nobody judges: at most a fixed pause and one read that is thrown away.
 void unawaitedCommand(CommControl &port, const QString &command, int pauseMs = 0, bool readAndDrop = false);
 

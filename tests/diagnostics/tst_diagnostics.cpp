@@ -6,6 +6,7 @@
 #include "diagnostics/frmRSSI.h"
 #include "diagnostics/frmZoneData.h"
 #include "diagnostics/frmZoneQuality.h"
+#include "link/TerminalPane.h"
 #include "platform/Clock.h"
 #include "support/MockCommControl.h"
 #include "support/RadioRig.h"
@@ -22,8 +23,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 using Counts = QList<qint64>;
+Q_DECLARE_METATYPE(FakeRadio::Latency)
 
 
 // A list compare that shows both lists when they differ (QCOMPARE of two lists shows only their
@@ -74,18 +77,35 @@ QStringList texts(QLabel *const *labels, int n)
     return out;
 }
 
-// Runs action on the modal window of type W as soon as it shows; returns whether one showed.
+// Runs action on the next window of type W once it shows, inside its own modal loop (the program
+// may wait on the radio before it opens it), and closes it if the action left it open. Nothing
+// runs once context is gone.
 template<typename W>
-void whenShown(const std::function<void(W &)> &action)
+void whenShown(QObject *context, const std::function<void(W &)> &action)
 {
-    QTimer::singleShot(0, [action] {
-        W *w = nullptr;
-        Clock::waitFor([&] { return (w = qobject_cast<W *>(QApplication::activeModalWidget())) != nullptr; }, 5000);
-        QVERIFY2(w, "the window did not show");
-        action(*w);
-        if (w->isVisible())
-            w->close();
-    });
+    struct Filter : QObject
+    {
+        std::function<void(W &)> act;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *w = qobject_cast<W *>(watched);
+            if (!w || event->type() != QEvent::Show)
+                return false;
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this, w = QPointer<W>(w)] {
+                if (w)
+                    act(*w);
+                if (w && w->isVisible())
+                    w->close();
+                deleteLater();
+            });
+            return false;
+        }
+    };
+    auto *filter = new Filter;
+    filter->setParent(context);
+    filter->act = action;
+    qApp->installEventFilter(filter);
 }
 } // namespace
 
@@ -105,11 +125,16 @@ class TestDiagnostics : public QObject
         env.reset();
     }
 
-    // A window on an open in-memory port with its timers stopped, so each step runs when called.
+    // A window on an open in-memory port with its timers stopped, so each step runs when called. A
+    // zone window has had the answer to its "skip": its first poll is not waiting for it.
     template<typename W>
     std::unique_ptr<W> quietWindow()
     {
         auto w = std::make_unique<W>(*port);
+        if constexpr (!std::is_same_v<W, frmRSSI>) {
+            shared().RxBuffer = QStringLiteral(" skip\r\nSKIP NONE\r\n>");
+            w->pollTimer_Timer();
+        }
         for (QTimer *t : w->template findChildren<QTimer *>())
             t->stop();
         port->takeWritten();
@@ -568,8 +593,16 @@ private slots:
         QVERIFY(rig.radio().lines().isEmpty());
     }
 
+    void rssiWindowShowsTheLiveLevel_data()
+    {
+        QTest::addColumn<int>("lateMs");   // every report and answer of the radio this late
+        QTest::newRow("radio on time") << 0;
+        QTest::newRow("every reply 700 ms late") << 700;
+    }
+
     void rssiWindowShowsTheLiveLevel()
     {
+        QFETCH(int, lateMs);
         leaveToTheRig();
         FakeRadio::Config config;
         config.rssiLevels = {-85, -105};
@@ -579,9 +612,9 @@ private slots:
         w.Timer1->stop();   // no read-out mixes into the reports
         QVERIFY(rig.settle());
         rig.radio().clearLog();
+        rig.radio().setLatency({lateMs});
 
-        QStringList seen;
-        whenShown<frmRSSI>([&](frmRSSI &r) {
+        whenShown<frmRSSI>(&w, [&](frmRSSI &r) {
             QCOMPARE(r.windowTitle(), QStringLiteral("RSSI"));
             QVERIFY(Clock::waitFor([&] { return r.Text1->text() == QLatin1String("-85 "); }, 5000));
             QCOMPARE(r.ProgressBar1->value(), 85);
@@ -591,17 +624,38 @@ private slots:
             r.Command1->click();
         });
         w.ButtonRSSI_Click();
-        QVERIFY(Clock::waitFor([&] { return rig.radio().lines().size() == 2; }, 5000));
+        const QString rxAfter = shared().RxBuffer;
+        const QString terminalAfter = w.txtTerm->text();
+        QVERIFY(rig.settle());
         COMPARE_TEXTS(rig.radio().lines(), (QStringList{"rssi", ""}));
-        // The CR ended the reports: nothing more arrives.
-        Clock::pumpFor(300);
-        shared().RxBuffer.clear();
-        Clock::pumpFor(1000);
-        QVERIFY(!shared().RxBuffer.contains(QLatin1String("RSSI")));
+        // The CR ended the reports, and what was on its way then was read by the window: nothing
+        // more arrives.
+        Clock::pumpFor(2000);
+        QCOMPARE(shared().RxBuffer, rxAfter);
+        QVERIFY2(w.txtTerm->text() == terminalAfter, qPrintable(w.txtTerm->text().mid(terminalAfter.size())));
     }
 
+    void zoneWindowsFollowTheRadiosCounters_data()
+    {
+        QTest::addColumn<FakeRadio::Latency>("latency");
+        QTest::addColumn<int>("inFlight");         // the most polls ever without an answer
+        QTest::addColumn<QString>("status");       // what the status bar says meanwhile
+        QTest::newRow("radio on time") << FakeRadio::Latency{} << 1 << QString();
+        QTest::newRow("every reply 100 ms late") << FakeRadio::Latency{100} << 1 << QString();
+        QTest::newRow("every reply 700 ms late") << FakeRadio::Latency{700} << 1 << QString();
+        // Given up after the port time-out: the next poll goes, and the user reads why.
+        QTest::newRow("the first poll answered 2.5 s late")
+            << FakeRadio::Latency{2500, false, QStringLiteral("ZONE DATA")} << 2
+            << QStringLiteral("Status: The radio did not answer \"ZONE DATA\" in time.");
+    }
+
+    // A poll goes out only once the answer to the one before has come: a radio that answers late
+    // is asked less often, never twice at once, and the counts shown are the radio's own.
     void zoneWindowsFollowTheRadiosCounters()
     {
+        QFETCH(FakeRadio::Latency, latency);
+        QFETCH(int, inFlight);
+        QFETCH(QString, status);
         leaveToTheRig();
         FakeRadio::Config config;
         config.skip = QStringLiteral("2,7");
@@ -610,13 +664,47 @@ private slots:
         w.ConnectRadio();
         w.Timer1->stop();
         QVERIFY(rig.settle());
+        rig.radio().setLatency(latency);
+
+        // At each poll the radio hears, how many polls (this one too) have no answer at the program.
+        // An answer comes as late as the radio's latency says, and never before the one in front.
+        QList<qint64> answerDueNs;
+        int mostInFlight = 0;
+        onHeard(&rig.radio(), &rig.radio(), "ZONE DATA\r", [&] {
+            const qint64 now = worldNowNs();
+            const int polls = 1 + int(std::count_if(answerDueNs.cbegin(), answerDueNs.cend(),
+                                                    [now](qint64 due) { return due > now; }));
+            mostInFlight = std::max(mostInFlight, polls);
+            const bool late = latency.only.isEmpty() || answerDueNs.isEmpty();
+            answerDueNs << std::max(now + (late ? qint64(latency.ms) * 1'000'000 : 0),
+                                    answerDueNs.isEmpty() ? 0 : answerDueNs.last());
+        }, Qt::DirectConnection);
+        const auto shownAreTheRadios = [&](frmZoneData &z) {
+            for (int zone = 0; zone < 8; ++zone) {
+                const auto &counts = rig.radio().config().zoneCounts[zone];
+                if (z.zoneTXCount[zone]->text().toInt() != counts[0] || z.zoneRXCount[zone]->text().toInt() != counts[1]
+                    || z.zoneErrorsCount[zone]->text().toInt() != counts[2])
+                    return false;
+            }
+            return true;
+        };
 
         bool qualityShown = false;
-        whenShown<frmZoneData>([&](frmZoneData &z) {
+        whenShown<frmZoneData>(&w, [&](frmZoneData &z) {
             QCOMPARE(z.windowTitle(), QStringLiteral("Zone Data"));
             QVERIFY(Clock::waitFor([&] { return z.frameZone[6]->title() == QLatin1String("Zone 7 (skipped)"); }, 100000));
             QCOMPARE(z.frameZone[1]->title(), QStringLiteral("Zone 2 (skipped)"));
             QCOMPARE(z.frameZone[0]->title(), QStringLiteral("Zone 1"));
+            // Ten seconds of polling: an on-time radio is asked every second tick, as always.
+            const qsizetype polledBefore = answerDueNs.size();
+            if (!status.isEmpty())
+                QVERIFY(Clock::waitFor([&] { return w.panelStatus->text() == status; }, 10000));
+            Clock::pumpFor(10000);
+            if (latency.ms == 0)
+                QVERIFY2(qAbs(answerDueNs.size() - polledBefore - 100) <= 1,
+                         qPrintable(QString::number(answerDueNs.size() - polledBefore)));
+            QVERIFY2(mostInFlight <= inFlight, qPrintable(QStringLiteral("%1 polls in flight").arg(mostInFlight)));
+            QVERIFY(Clock::waitFor([&] { return shownAreTheRadios(z); }, 2000));
             // Counts rise with every poll.
             QVERIFY(Clock::waitFor([&] { return z.zoneTXCount[7]->text().toInt() > 200; }, 600000));
             QVERIFY(z.zoneRXCount[7]->text().toInt() > 0);
@@ -624,11 +712,12 @@ private slots:
             QVERIFY(z.zoneTXBar[7]->heightTwips() > z.zoneTXBar[0]->heightTwips());
             z.grab().save(QStringLiteral("/tmp/diag_zonedata.png"));
 
-            whenShown<frmZoneQuality>([&](frmZoneQuality &q) {
+            whenShown<frmZoneQuality>(&z, [&](frmZoneQuality &q) {
                 qualityShown = true;
                 QVERIFY(!z.pollTimer->isActive());
                 QVERIFY(Clock::waitFor([&] { return q.percentUsable[1]->text() != QLatin1String("0"); }, 600000));
                 QCOMPARE(q.SkippedCount, 2);
+                Clock::pumpFor(10000);
                 q.grab().save(QStringLiteral("/tmp/diag_zonequality.png"));
                 q.mnuExitScreen->trigger();
             });
@@ -640,20 +729,27 @@ private slots:
             QCOMPARE(z.zoneTXCount[7]->text(), QStringLiteral("0"));
             QVERIFY(Clock::waitFor([&] { return rig.radio().lines().contains(QStringLiteral("zone clear")); }, 100000));
             QCOMPARE(rig.radio().config().zoneCounts[0][0] < 1000, true);
+            Clock::pumpFor(2000);
             z.mnuExitScreen->trigger();
         });
         const int before = int(rig.radio().lines().size());
         w.ButtonZoneData_Click();
         QVERIFY(qualityShown);
+        QVERIFY2(mostInFlight <= inFlight, qPrintable(QStringLiteral("%1 polls in flight").arg(mostInFlight)));
+        // What the radio still owed the window was read before the main window got the port back.
+        const QString rxAfter = shared().RxBuffer;
+        const QString terminalAfter = w.txtTerm->text();
         QVERIFY(rig.settle());
         QVERIFY(rig.radio().lines().mid(before).contains(QStringLiteral("ZONE DATA")));
-        // Nothing is sent on closing.
+        // Nothing is sent on closing, and nothing more arrives.
         Clock::pumpFor(300);
         QVERIFY(rig.settle());
         const QStringList after = rig.radio().lines();
-        Clock::pumpFor(500);
+        Clock::pumpFor(2000);
         QVERIFY(rig.settle());
         QCOMPARE(rig.radio().lines().size(), after.size());
+        QCOMPARE(shared().RxBuffer, rxAfter);
+        QVERIFY2(w.txtTerm->text() == terminalAfter, qPrintable(w.txtTerm->text().mid(terminalAfter.size())));
     }
 };
 
