@@ -125,6 +125,24 @@ bool sendAndAwaitAnswer(CommControl &port, const QString &command, const QString
     return answerWait(command, prompt, seconds, mode);
 }
 
+int promptCount(const QString &rx, const QString &prompt, CompareMode mode)
+{
+    return prompt.isEmpty() ? 0 : int(rx.count(prompt, cs(mode)));
+}
+
+bool promptsWait(int count, const QString &prompt, double seconds, CompareMode mode)
+{
+    return Clock::waitFor([&] { return promptCount(shared().RxBuffer, prompt, mode) >= count; },
+                          qint64(seconds * 1000.0));
+}
+
+bool closingPromptWait(const QString &command, const QString &prompt, int owed, double seconds, CompareMode mode)
+{
+    if (radioEchoes())
+        return answerWait(command, prompt, seconds, mode);
+    return promptsWait(owed + 1, prompt, seconds, mode);
+}
+
 void unawaitedCommand(CommControl &port, const QString &command, int pauseMs, bool readAndDrop)
 {
     commandLine(port, command);

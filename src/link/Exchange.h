@@ -99,6 +99,16 @@ bool sendAndAwaitAnswer(CommControl &port, const QString &command, const QString
 // of its own: the port time-out.
 constexpr double AnswerSeconds = 2.0;
 
+// How many times prompt stands in rx: every CR the program sends raises one prompt.
+int promptCount(const QString &rx, const QString &prompt, CompareMode mode);
+// Waits, handling events, until RxBuffer holds count prompts or the deadline passes.
+bool promptsWait(int count, const QString &prompt, double seconds, CompareMode mode);
+// Waits, handling events, until the answer to command, the last one written since RxBuffer was
+// reset, has come to the prompt that closes it: the prompt behind its echo, or inside the echo-off
+// bracket, where nothing is echoed, the prompt after the owed ones that earlier commands raise
+// (counted from the same reset). Returns true when the answer closed in time.
+bool closingPromptWait(const QString &command, const QString &prompt, int owed, double seconds, CompareMode mode);
+
 // A command nobody judges: at most a fixed pause and one read that is thrown away.
 void unawaitedCommand(CommControl &port, const QString &command, int pauseMs = 0, bool readAndDrop = false);
 
@@ -108,8 +118,9 @@ void echoOn(CommControl &port);
 // Before a secret: opens the bracket again when something closed it meanwhile (another window's
 // "eeco"), and waits for the radio's prompt to it, so the secret is never echoed.
 void ensureEchoOff(CommControl &port);
-// How long the radio is given to answer "deco" or "eeco" when its prompt is awaited.
-constexpr double EchoPromptSeconds = 0.5;
+// How long the radio is given to answer "deco" or "eeco" when its prompt is awaited: a prompt that
+// came later would pass for the answer to the command after it.
+constexpr double EchoPromptSeconds = AnswerSeconds;
 
 enum class WriteAccess {
     Granted,

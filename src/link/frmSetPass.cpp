@@ -142,12 +142,19 @@ void frmSetPass::setPassword()
     CommControl &port = *m_main.MSComm1;
     Exchange::ensureEchoOff(port);
     s.RxBuffer.clear();
-    Exchange::commandLine(port, kPasswordCommand + QLatin1Char(' ') + Pass1->text());
+    const QString command = kPasswordCommand + QLatin1Char(' ') + Pass1->text();
+    Exchange::commandLine(port, command);
     // A radio that refuses the new password says so; reporting it set would leave the user
-    // believing the radio is protected by a password it never took.
-    Exchange::replyWait({Prompt::Ready}, 0.5, CompareMode::Exact);
+    // believing the radio is protected by a password it never took. However late the answer, it
+    // is judged only once it has come to its prompt.
+    const bool answered = Exchange::closingPromptWait(command, Prompt::Ready, 0, Exchange::AnswerSeconds,
+                                                      CompareMode::Exact);
     if (DeviceLoss::linkEndedUnder(port))
         return;
+    if (!answered) {
+        LoginLink::tellNoAnswer();
+        return;
+    }
     if (Exchange::contains(s.RxBuffer, Reply::Denied, CompareMode::Exact)) {
         MsgBox(QStringLiteral("You must be logged in to set a radio password."), Msg::OKOnly, Msg::Critical,
                QStringLiteral("Error!"));
@@ -164,9 +171,14 @@ void frmSetPass::removePassword()
     CommControl &port = *m_main.MSComm1;
     s.RxBuffer.clear();
     Exchange::commandLine(port, kPasswordCommand);
-    Exchange::replyWait({Prompt::Ready, kPasswordCommand}, 0.5, CompareMode::Exact);
+    const bool answered = Exchange::closingPromptWait(kPasswordCommand, Prompt::Ready, 0, Exchange::AnswerSeconds,
+                                                      CompareMode::Exact);
     if (DeviceLoss::linkEndedUnder(port))
         return;
+    if (!answered) {
+        LoginLink::tellNoAnswer();
+        return;
+    }
     if (Exchange::contains(s.RxBuffer, Reply::Denied, CompareMode::Exact)) {
         MsgBox(QStringLiteral("You must be logged in to disable password protection."), Msg::OKOnly, Msg::Critical,
                QStringLiteral("Error!"));

@@ -66,6 +66,17 @@ bool radioGot(RadioRig &rig, const QString &lastLine)
     return rig.settle() && !rig.radio().lines().isEmpty() && rig.radio().lines().last() == lastLine;
 }
 
+// How late the radio answers from here on, in ms of the program's clock; -1: it stops answering.
+void answerLate(RadioRig &rig, int lateMs)
+{
+    if (lateMs < 0)
+        rig.radio().config().silentBursts = -1;
+    else
+        rig.radio().setLatency({lateMs});
+}
+
+const QString kNoAnswer = QStringLiteral("The radio did not answer.\rCheck the connection to the radio and try again.");
+
 template<typename Window>
 Window *openWindow()
 {
@@ -521,22 +532,34 @@ private slots:
         QTest::addColumn<bool>("windowStays");
         QTest::addColumn<QString>("storedAfter");
         QTest::addColumn<QString>("radioPassword");
+        QTest::addColumn<int>("lateMs");   // every answer this late; -1: the radio does not answer
 
         QTest::newRow("matching passwords are set") << true << "ab12" << "ab12" << QStringList{"deco", "k7m2 ab12", "eeco"}
                                                    << "" << "*** NEW PASSWORD ACCEPTED ***" << false << "True"
-                                                   << "ab12";
+                                                   << "ab12" << 0;
         QTest::newRow("two empty boxes send the word and a blank")
             << true << "" << "" << QStringList{"deco", "k7m2 ", "eeco"} << ""
-            << "*** NEW PASSWORD ACCEPTED ***" << false << "True" << "";
+            << "*** NEW PASSWORD ACCEPTED ***" << false << "True" << "" << 0;
         QTest::newRow("different texts keep the window and send nothing")
             << true << "ab12" << "ab13" << QStringList{"deco"}
-            << "The two passwords do not match!\rPlease reenter the password." << "" << true << "missing" << "1234";
+            << "The two passwords do not match!\rPlease reenter the password." << "" << true << "missing" << "1234"
+            << 0;
         QTest::newRow("a line end in the password keeps the window and sends nothing")
             << true << "a\rb" << "a\rb" << QStringList{"deco"} << ControlCharacterMessage() << "" << true
-            << "missing" << "1234";
+            << "missing" << "1234" << 0;
         QTest::newRow("a radio that refuses the new password is not reported as protected")
             << false << "ab12" << "ab12" << QStringList{"deco", "k7m2 ab12", "eeco"}
-            << "You must be logged in to set a radio password." << "" << false << "missing" << "1234";
+            << "You must be logged in to set a radio password." << "" << false << "missing" << "1234" << 0;
+        for (const int late : {100, 700, 1500})
+            QTest::addRow("a refusal %d ms late is not reported as protected", late)
+                << false << "ab12" << "ab12" << QStringList{"deco", "k7m2 ab12", "eeco"}
+                << "You must be logged in to set a radio password." << "" << false << "missing" << "1234" << late;
+        QTest::newRow("a new password accepted 1500 ms late is set")
+            << true << "ab12" << "ab12" << QStringList{"deco", "k7m2 ab12", "eeco"} << ""
+            << "*** NEW PASSWORD ACCEPTED ***" << false << "True" << "ab12" << 1500;
+        QTest::newRow("a radio that does not answer is not reported as protected")
+            << true << "ab12" << "ab12" << QStringList{"deco", "k7m2 ab12", "eeco"} << kNoAnswer << "" << false
+            << "missing" << "1234" << -1;
     }
 
     void settingAPassword()
@@ -550,11 +573,13 @@ private slots:
         QFETCH(bool, windowStays);
         QFETCH(QString, storedAfter);
         QFETCH(QString, radioPassword);
+        QFETCH(int, lateMs);
         RIG(rig, radioLoggedIn(loggedIn));
         frmCorvista &w = connectForLogin(rig);
         w.showLoggedIn(false);
         w.txtTerm->setText(QString());
         shared().PassEnabledPref = false;
+        answerLate(rig, lateMs);
         frmSetPass *window = openSetPass(rig, w);
         window->PassRadio[0]->click();
         window->Pass1->setText(pass1);
@@ -630,19 +655,29 @@ private slots:
     void removingThePassword_data()
     {
         QTest::addColumn<bool>("loggedIn");
-        QTest::newRow("logged in: removed and logged out") << true;
-        QTest::newRow("not logged in: refused, nothing changes") << false;
+        QTest::addColumn<int>("lateMs");        // every answer this late; -1: the radio does not answer
+        QTest::addColumn<QString>("message");   // empty: removed
+        const QString refused = QStringLiteral("You must be logged in to disable password protection.");
+        QTest::newRow("logged in: removed and logged out") << true << 0 << QString();
+        QTest::newRow("not logged in: refused, nothing changes") << false << 0 << refused;
+        for (const int late : {100, 700, 1500})
+            QTest::addRow("not logged in, the refusal %d ms late: nothing changes", late) << false << late << refused;
+        QTest::newRow("logged in, the answer 1500 ms late: removed") << true << 1500 << QString();
+        QTest::newRow("a radio that does not answer: nothing changes") << true << -1 << kNoAnswer;
     }
 
     void removingThePassword()
     {
         QFETCH(bool, loggedIn);
+        QFETCH(int, lateMs);
+        QFETCH(QString, message);
         RIG(rig, radioLoggedIn(loggedIn));
         frmCorvista &w = connectForLogin(rig);
         w.showLoggedIn(loggedIn);
         SaveSetting(Dialogs::applicationTitle(), QStringLiteral("Preferences"), QStringLiteral("PassEnabled"),
                     QStringLiteral("True"));
         shared().PassEnabledPref = true;
+        answerLate(rig, lateMs);
         frmSetPass *window = openSetPass(rig, w);
         window->PassRadio[1]->click();
 
@@ -650,8 +685,9 @@ private slots:
 
         QVERIFY(radioGot(rig, QStringLiteral("eeco")));
         QVERIFY(!openWindow<frmSetPass>());
-        QVERIFY(rig.radio().echoOn());
-        if (loggedIn) {
+        if (lateMs >= 0)
+            QVERIFY(rig.radio().echoOn());
+        if (message.isEmpty()) {
             COMPARE_TEXTS(rig.radio().lines(), (QStringList{"deco", "k7m2", "PASS NONE", "", "eeco"}));
             QVERIFY(rig.dialogs().messages().isEmpty());
             QVERIFY(w.txtTerm->text().startsWith(QStringLiteral("*** PASSWORD REMOVED ***")));
@@ -665,9 +701,11 @@ private slots:
             COMPARE_TEXTS(rig.radio().lines(), (QStringList{"deco", "k7m2", "eeco"}));
             const auto boxes = rig.dialogs().messages();
             QCOMPARE(boxes.size(), 1);
-            QCOMPARE(boxes[0].text, QStringLiteral("You must be logged in to disable password protection."));
+            QCOMPARE(boxes[0].text, message);
             QCOMPARE(boxes[0].title, QStringLiteral("Error!"));
-            QVERIFY(loginEnabled(w));
+            QVERIFY(!w.txtTerm->text().contains(QStringLiteral("***")));
+            QCOMPARE(loginEnabled(w), !loggedIn);
+            QCOMPARE(logoutEnabled(w), loggedIn);
             QVERIFY(shared().PassEnabledPref);
             QCOMPARE(stored(), QStringLiteral("True"));
             QCOMPARE(rig.radio().config().password, QStringLiteral("1234"));
