@@ -164,6 +164,13 @@ void echoOn(CommControl &port)
     shared().EchoOff = false;
 }
 
+void echoOnAwaited(CommControl &port)
+{
+    shared().RxBuffer = QStringLiteral(" ");
+    echoOn(port);
+    promptsWait(1, Prompt::Ready, EchoPromptSeconds, CompareMode::IgnoreCase);
+}
+
 void ensureEchoOff(CommControl &port)
 {
     if (shared().EchoOff)
@@ -178,13 +185,16 @@ WriteAccess writeAccessProbe(CommControl &port, const QString &settingText, doub
 {
     if (!RadioCanTake(settingText))
         return WriteAccess::NotProbed;
-    echoOff(port);
     shared().RxBuffer = QStringLiteral(" ");
+    echoOff(port);
     commandLine(port, settingText);
-    // The three texts never stand in one reply: this is a fixed pause that handles events.
-    replyWait({Reply::ProgrammedOk, Reply::AccessDenied, Prompt::Ready}, seconds, CompareMode::IgnoreCase);
+    // Inside the bracket nothing is echoed: "deco" raises the first prompt, the probe's answer ends
+    // at the second, however late it comes.
+    const bool answered = closingPromptWait(settingText, Prompt::Ready, 1, seconds, CompareMode::IgnoreCase);
     if (clearTerminal)
         clearTerminal();
+    if (!answered)
+        return WriteAccess::NoAnswer;
     return contains(shared().RxBuffer, Reply::Denied, CompareMode::IgnoreCase) ? WriteAccess::Denied
                                                                                 : WriteAccess::Granted;
 }

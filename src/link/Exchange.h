@@ -118,6 +118,9 @@ void echoOn(CommControl &port);
 // Before a secret: opens the bracket again when something closed it meanwhile (another window's
 // "eeco"), and waits for the radio's prompt to it, so the secret is never echoed.
 void ensureEchoOff(CommControl &port);
+// The closing half, its prompt awaited: what follows may be judged by its prompts, or take the
+// port over, and the prompt of "eeco" must not reach it.
+void echoOnAwaited(CommControl &port);
 // How long the radio is given to answer "deco" or "eeco" when its prompt is awaited: a prompt that
 // came later would pass for the answer to the command after it.
 constexpr double EchoPromptSeconds = AnswerSeconds;
@@ -125,14 +128,16 @@ constexpr double EchoPromptSeconds = AnswerSeconds;
 enum class WriteAccess {
     Granted,
     Denied,     // the radio refused the write: not logged in
-    NotProbed   // the box's text is not one command the radio can take (RadioCanTake): nothing was sent
+    NotProbed,  // the box's text is not one command the radio can take (RadioCanTake): nothing was sent
+    NoAnswer    // the probe's answer did not come to its prompt in time: nothing is known
 };
 
 // Writes back a setting the radio already has, inside "deco", and tells whether the radio refused
-// it (not logged in). clearTerminal empties the terminal pane after the pump. The closing "eeco"
-// is the caller's (it sends it before or after its own reaction) when the probe was sent. The text
-// is the radio's own answer as a box shows it; one that held a further line would send that line
-// as a command of its own, so then nothing at all is sent, not even "deco".
+// it (not logged in), once the probe's answer has come to its prompt (at most seconds).
+// clearTerminal empties the terminal pane after the wait. The closing "eeco" is the caller's (it
+// sends it before or after its own reaction) when the probe was sent. The text is the radio's own
+// answer as a box shows it; one that held a further line would send that line as a command of its
+// own, so then nothing at all is sent, not even "deco".
 WriteAccess writeAccessProbe(CommControl &port, const QString &settingText, double seconds,
                              const std::function<void()> &clearTerminal);
 

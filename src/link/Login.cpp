@@ -63,21 +63,26 @@ void frmCorvista::mnuEncryptCode_Click()
     try {
         const QString probe = Pages.box(QStringLiteral("NetworkAddress"))->text();
         const Exchange::WriteAccess access =
-            Exchange::writeAccessProbe(*MSComm1, probe, 0.3, [this] { txtTerm->clear(); });
+            Exchange::writeAccessProbe(*MSComm1, probe, Exchange::AnswerSeconds, [this] { txtTerm->clear(); });
         if (DeviceLoss::linkEndedUnder(*MSComm1))
             return;
-        if (access == Exchange::WriteAccess::Denied) {
-            MsgBox(QStringLiteral("Error! You are not currently logged in, and therefore will not be able to enter in "
-                                  "an encryption code."),
-                   Msg::OKOnly, Msg::Critical, QStringLiteral("Error!"));
+        if (access == Exchange::WriteAccess::Denied || access == Exchange::WriteAccess::NoAnswer) {
+            if (access == Exchange::WriteAccess::Denied)
+                MsgBox(QStringLiteral("Error! You are not currently logged in, and therefore will not be able to "
+                                      "enter in an encryption code."),
+                       Msg::OKOnly, Msg::Critical, QStringLiteral("Error!"));
+            else
+                LoginLink::tellNoAnswer();
             Exchange::echoOn(*MSComm1);
             return;
         }
         // Not probed, the address is taken as a probe without an answer: the radio judges the code.
-        if (access == Exchange::WriteAccess::NotProbed)
+        if (access == Exchange::WriteAccess::NotProbed) {
             qCDebug(lcLoginMenu) << "write-access probe skipped, the network address box is not one command:" << probe;
-        else
-            Exchange::echoOn(*MSComm1);
+        } else {
+            // The login window judges answers by their prompts: this one's must not pass for them.
+            Exchange::echoOnAwaited(*MSComm1);
+        }
     } catch (const CommError &e) {
         if (LoginLink::endsOnCommError(e))
             return;

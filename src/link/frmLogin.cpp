@@ -32,8 +32,8 @@ struct Verdict
     QString refusedMessage;
 };
 
-// Nominal time of the 1000 event rounds after "code none" and "eeco": the radio's answer gets
-// the chance to reach the terminal before the window goes; nothing is awaited.
+// Nominal time of the 1000 event rounds after "eeco": the radio's answer gets the chance to reach
+// the terminal before the window goes; nothing is awaited.
 constexpr qint64 kEventRoundsMs = 100;
 
 
@@ -119,6 +119,7 @@ void frmLogin::Form_Load()
         shared().RxBuffer = QStringLiteral(" ");
         Exchange::echoOff(*m_main.MSComm1);
         m_echoOff = true;
+        m_promptsOwed = 1;
     } catch (const CommError &e) {
         qCDebug(lcLogin) << "login window load:" << e.number();
     }
@@ -163,6 +164,7 @@ void frmLogin::cmdOK_Click()
         m_echoOff = true;
         s.RxBuffer = QStringLiteral(" ");
         Exchange::commandLine(port, s.LoginMode + QLatin1Char(' ') + txtPassword->text());
+        m_promptsOwed = 1;
         // Either answer ends the wait; the two never stand in one reply.
         Exchange::replyWaitAny({verdict.accepted, verdict.refused}, 3, CompareMode::Exact);
         if (DeviceLoss::linkEndedUnder(port)) {
@@ -207,9 +209,31 @@ void frmLogin::NoneButton_Click()
         return;
     try {
         CommControl &port = *m_main.MSComm1;
+        // The prompts still owed to the window's earlier commands come first: one of them must not
+        // pass for the answer to "code none".
+        Exchange::promptsWait(m_promptsOwed, Prompt::Ready, Exchange::AnswerSeconds, CompareMode::Exact);
         shared().RxBuffer = QStringLiteral(" ");
-        Exchange::commandLine(port, QStringLiteral("code none"));
-        Clock::pumpFor(kEventRoundsMs);
+        const QString command = QStringLiteral("code none");
+        Exchange::commandLine(port, command);
+        m_promptsOwed = 1;
+        // Reported accepted only when the radio's answer has come and does not refuse it.
+        const bool answered = Exchange::closingPromptWait(command, Prompt::Ready, 0, Exchange::AnswerSeconds,
+                                                          CompareMode::Exact);
+        if (DeviceLoss::linkEndedUnder(port)) {
+            unload();
+            return;
+        }
+        const QString &rx = shared().RxBuffer;
+        if (!answered || Exchange::contains(rx, Reply::Denied, CompareMode::Exact)
+            || Exchange::contains(rx, Reply::InvalidEntry, CompareMode::Exact)) {
+            if (answered)
+                MsgBox(QStringLiteral("Invalid Encryption Code."), Msg::OKOnly, Msg::NoIcon, QStringLiteral("Login"));
+            else
+                LoginLink::tellNoAnswer();
+            txtPassword->setFocus();
+            txtPassword->selectAll();
+            return;
+        }
         m_main.txtTerm->setText(QStringLiteral("*** ENCRYPTION CODE ACCEPTED ***"));
         Exchange::commandLine(port, QString());
         closeBracket();

@@ -54,4 +54,7 @@ private:
 
     frmCorvista &m_main;
     bool m_echoOff = false;
+    // The prompts the window's commands raise since it last reset RxBuffer: inside the bracket an
+    // answer is known by its place among them.
+    int m_promptsOwed = 0;
 };

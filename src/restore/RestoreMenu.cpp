@@ -5,6 +5,7 @@
 #include "common/SharedState.h"
 #include "link/Exchange.h"
 #include "link/TerminalPane.h"
+#include "link/frmLogin.h"
 #include "platform/Dialogs.h"
 #include "restore/frmRestore.h"
 
@@ -30,7 +31,14 @@ void frmCorvista::mnuConfigRestore_Click()
             ValueBox *address = Pages.box(QStringLiteral("NetworkAddress"));
             const QString probe = address ? address->text() : QString();
             const Exchange::WriteAccess access =
-                Exchange::writeAccessProbe(*MSComm1, probe, 0.3, [this] { txtTerm->clear(); });
+                Exchange::writeAccessProbe(*MSComm1, probe, Exchange::AnswerSeconds, [this] { txtTerm->clear(); });
+            if (access == Exchange::WriteAccess::NoAnswer) {
+                // Whether the user may write is not known: the window is not opened on a guess.
+                LoginLink::tellNoAnswer();
+                Exchange::echoOn(*MSComm1);
+                s.RefreshRequested = true;
+                return;
+            }
             if (access == Exchange::WriteAccess::NotProbed) {
                 // Taken as a probe without an answer: the window opens as for a user who may write.
                 qCDebug(lcRestoreMenu) << "write-access probe skipped, the network address box is not one command:"
@@ -41,14 +49,15 @@ void frmCorvista::mnuConfigRestore_Click()
                                    "reconfigure the radio.\rYou will, however, be able to save a configuration file "
                                    "based off of the current settings.\r\rWould you like to continue?"),
                     Msg::YesNo, Msg::Exclamation, QStringLiteral("Warning!"));
-                Exchange::echoOn(*MSComm1);
                 if (answer != Msg::Yes) {
+                    Exchange::echoOn(*MSComm1);
                     s.RefreshRequested = true;
                     return;
                 }
-            } else {
-                Exchange::echoOn(*MSComm1);
             }
+            // The prompt of "eeco" is read here: the restore window must not take it for an answer.
+            if (access != Exchange::WriteAccess::NotProbed)
+                Exchange::echoOnAwaited(*MSComm1);
         }
         // The restore window takes the port over; the radio's command line stays open.
         MSComm1->setPortOpen(false);

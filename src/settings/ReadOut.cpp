@@ -207,7 +207,16 @@ void frmCorvista::runWriteAccessProbe()
     s.AccessCheckPending = false;
     const QString probe = QStringLiteral("own ") + Pages.box(QStringLiteral("OwnerName"))->text();
     const Exchange::WriteAccess access =
-        Exchange::writeAccessProbe(*MSComm1, probe, 0.2, [this] { txtTerm->clear(); });
+        Exchange::writeAccessProbe(*MSComm1, probe, Exchange::AnswerSeconds, [this] { txtTerm->clear(); });
+    if (access == Exchange::WriteAccess::NoAnswer) {
+        // Whether the user may write is not known: the buttons stay as the connect left them, and
+        // the next read-out probes again.
+        qCInfo(lcReadOut) << "the write-access probe was not answered in time";
+        s.AccessCheckPending = true;
+        setStatusText(QStringLiteral("Status: The radio did not answer the login check."));
+        Exchange::echoOn(*MSComm1);
+        return;
+    }
     if (access == Exchange::WriteAccess::NotProbed) {
         // The owner's name came with a further line or another control character: the login
         // buttons stay as the connect left them, and a later read-out that reads a clean name

@@ -246,10 +246,17 @@ private slots:
         QTest::addColumn<QString>("sent");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("codeAfter");
-        QTest::newRow("code in range accepted") << "7" << "code 7" << true << "7";
-        QTest::newRow("code above 255 refused") << "300" << "code 300" << false << "NONE";
-        QTest::newRow("code that is no number refused") << "ab" << "code ab" << false << "NONE";
-        QTest::newRow("Use None sends code none") << "" << "code none" << true << "NONE";
+        QTest::addColumn<int>("lateMs");            // every answer this late
+        QTest::addColumn<bool>("loggedOutMeanwhile"); // the radio forgets the login once the window shows
+        QTest::newRow("code in range accepted") << "7" << "code 7" << true << "7" << 0 << false;
+        QTest::newRow("code above 255 refused") << "300" << "code 300" << false << "NONE" << 0 << false;
+        QTest::newRow("code that is no number refused") << "ab" << "code ab" << false << "NONE" << 0 << false;
+        QTest::newRow("Use None sends code none") << "" << "code none" << true << "NONE" << 0 << false;
+        QTest::newRow("code in range accepted 700 ms late") << "7" << "code 7" << true << "7" << 700 << false;
+        QTest::newRow("Use None accepted 1500 ms late") << "" << "code none" << true << "NONE" << 1500 << false;
+        for (const int late : {0, 700})
+            QTest::addRow("Use None refused %d ms late is not reported accepted", late)
+                << "" << "code none" << false << "42" << late << true;
     }
 
     void encryptionCode()
@@ -258,11 +265,14 @@ private slots:
         QFETCH(QString, sent);
         QFETCH(bool, accepted);
         QFETCH(QString, codeAfter);
+        QFETCH(int, lateMs);
+        QFETCH(bool, loggedOutMeanwhile);
         FakeRadio::Config config = radioLoggedIn(true);
         config.encryptionCode = typed.isEmpty() ? QStringLiteral("42") : QStringLiteral("NONE");
         RIG(rig, config);
         frmCorvista &w = connectForLogin(rig);
         w.showLoggedIn(true);
+        answerLate(rig, lateMs);
         QString caption, label, info;
         int maxLength = 0;
         bool noneVisible = false;
@@ -273,6 +283,8 @@ private slots:
             info = login.InfoLabel->text();
             maxLength = login.txtPassword->maxLength();
             noneVisible = login.NoneButton->isVisible();
+            if (loggedOutMeanwhile)
+                rig.radio().config().loggedIn = false;
             if (typed.isEmpty()) {
                 login.NoneButton->click();
             } else {
@@ -353,12 +365,26 @@ private slots:
         QVERIFY(rig.radio().echoOn());
     }
 
+    void codeMenuWhenNotLoggedInShowsTheErrorOnly_data()
+    {
+        QTest::addColumn<int>("lateMs");   // every answer this late; -1: the radio does not answer
+        QTest::addColumn<QString>("message");
+        const QString notLoggedIn = QStringLiteral("Error! You are not currently logged in, and therefore will not be "
+                                                   "able to enter in an encryption code.");
+        for (const int late : {0, 100, 700, 1500})
+            QTest::addRow("the probe refused %d ms late", late) << late << notLoggedIn;
+        QTest::newRow("the probe not answered") << -1 << kNoAnswer;
+    }
+
     void codeMenuWhenNotLoggedInShowsTheErrorOnly()
     {
+        QFETCH(int, lateMs);
+        QFETCH(QString, message);
         RIG(rig, radioLoggedIn(false));
         frmCorvista &w = connectForLogin(rig);
         w.txtTerm->setText(QStringLiteral("earlier text"));
         LoginScript script([](frmLogin &login) { login.cmdCancel->click(); });
+        answerLate(rig, lateMs);
 
         w.mnuEncryptCode_Click();
         // What the operation left in the terminal, before the radio's answer to the last command
@@ -370,11 +396,11 @@ private slots:
         QVERIFY(!script.shown);
         const auto boxes = rig.dialogs().messages();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, QStringLiteral("Error! You are not currently logged in, and therefore will not be "
-                                               "able to enter in an encryption code."));
+        QCOMPARE(boxes[0].text, message);
         QCOMPARE(boxes[0].title, QStringLiteral("Error!"));
         QCOMPARE(boxes[0].icon, int(Msg::Critical));
-        QVERIFY(rig.radio().echoOn());
+        if (lateMs >= 0)
+            QVERIFY(rig.radio().echoOn());
     }
 
     void everyWayOutOfTheLoginWindowTurnsTheEchoOn_data()

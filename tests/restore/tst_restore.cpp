@@ -626,20 +626,37 @@ private slots:
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("No keeps the window closed") << int(Msg::No) << false;
-        QTest::newRow("Yes opens it for saving") << int(Msg::Yes) << true;
+        QTest::addColumn<int>("lateMs");       // every answer this late; -1: the radio does not answer
+        QTest::addColumn<QString>("title");    // of the message shown
+        QTest::addColumn<QString>("text");     // how it begins
+        const QString warning = QStringLiteral("Warning! You are not currently logged in");
+        QTest::newRow("No keeps the window closed") << int(Msg::No) << false << 0 << "Warning!" << warning;
+        QTest::newRow("Yes opens it for saving") << int(Msg::Yes) << true << 0 << "Warning!" << warning;
+        QTest::newRow("the refusal 700 ms late, No") << int(Msg::No) << false << 700 << "Warning!" << warning;
+        QTest::newRow("the refusal 1500 ms late, Yes") << int(Msg::Yes) << true << 1500 << "Warning!" << warning;
+        QTest::newRow("no answer: said so, the window stays closed")
+            << int(Msg::OK) << false << -1 << "Error!" << QStringLiteral("The radio did not answer.");
     }
 
     void notLoggedInWarns()
     {
         QFETCH(int, answer);
         QFETCH(bool, opens);
+        QFETCH(int, lateMs);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
         RIG(rig, radioAt(QStringLiteral("3.2.0"), false));
         frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
+        if (lateMs < 0)
+            rig.radio().config().silentBursts = -1;
+        else
+            rig.radio().setLatency({lateMs});
         rig.dialogs().answerMsgBox(answer);
         w.mnuConfigRestore_Click();
-        QCOMPARE(rig.dialogs().messages().value(0).title, QStringLiteral("Warning!"));
-        QVERIFY(rig.dialogs().messages().value(0).text.startsWith(QStringLiteral("Warning! You are not currently logged in")));
+        QCOMPARE(rig.dialogs().messages().size(), 1);
+        QCOMPARE(rig.dialogs().messages().value(0).title, title);
+        QVERIFY2(rig.dialogs().messages().value(0).text.startsWith(text),
+                 qPrintable(rig.dialogs().messages().value(0).text));
         QVERIFY(Clock::waitFor([&] { return commands(rig).size() >= 3; }, 2000));
         QCOMPARE(commands(rig).mid(0, 3), (QStringList{"deco", "ADDR 1000", "eeco"}));
         QCOMPARE(frmRestore::openWindow() != nullptr, opens);

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+Q_DECLARE_METATYPE(FakeRadio::Latency)
+
 namespace {
 FakeRadio::Config radioAt(const QString &version, const QString &mode)
 {
@@ -281,21 +283,43 @@ private slots:
         QVERIFY(w.ButtonRSSI->isEnabled());
     }
 
-    void loggedInRadioEnablesLogout()
+    void writeAccessProbeSetsTheLoginButtons_data()
     {
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<FakeRadio::Latency>("latency");
+        QTest::addColumn<bool>("known");   // the probe was answered: the buttons follow it, once per connection
+        QTest::newRow("logged in: Logout enabled") << true << FakeRadio::Latency{} << true;
+        QTest::newRow("not logged in: Login stays enabled") << false << FakeRadio::Latency{} << true;
+        QTest::newRow("logged in, every answer 700 ms late") << true << FakeRadio::Latency{700} << true;
+        QTest::newRow("not logged in, every answer 700 ms late") << false << FakeRadio::Latency{700} << true;
+        QTest::newRow("not logged in, every answer 1500 ms late") << false << FakeRadio::Latency{1500} << true;
+        QTest::newRow("the probe answered 2.5 s late: the buttons as the connect left them")
+            << true << FakeRadio::Latency{2500, false, QStringLiteral("own WAVECREST SS")} << false;
+    }
+
+    void writeAccessProbeSetsTheLoginButtons()
+    {
+        QFETCH(bool, loggedIn);
+        QFETCH(FakeRadio::Latency, latency);
+        QFETCH(bool, known);
         FakeRadio::Config c = radioAt("3.2.0", "M");
-        c.loggedIn = true;
-        RIG(rig, 0.5, c);
+        c.loggedIn = loggedIn;
+        RIG(rig, c);
         frmCorvista &w = rig.openWindow();
+        w.ConnectRadio();
+        w.Timer1->stop();
+        Clock::pumpFor(100);
+        rig.radio().setLatency(latency);
         readOut(rig);
-        QVERIFY(!w.toolButtons["Login"]->isEnabled());
-        QVERIFY(w.toolButtons["Logout"]->isEnabled());
+        QCOMPARE(w.toolButtons["Login"]->isEnabled(), !(known && loggedIn));
+        QCOMPARE(w.toolButtons["Logout"]->isEnabled(), known && loggedIn);
         // The probe wrote back the radio's own owner name, and the terminal was emptied after it.
         QCOMPARE(rig.radio().config().own, QStringLiteral("WAVECREST SS"));
-        QVERIFY(!w.txtTerm->text().contains(QStringLiteral("WAVECREST SS")));
-        // Only once per connection.
+        if (known)
+            QVERIFY(!w.txtTerm->text().contains(QStringLiteral("WAVECREST SS")));
+        // Only once per connection, unless it went unanswered.
         const QStringList again = readOut(rig);
-        QVERIFY(!again.contains(QStringLiteral("deco")));
+        QCOMPARE(again.contains(QStringLiteral("deco")), !known);
     }
 
     void probeWaitsForAnAnsweredOwnerQuery()
