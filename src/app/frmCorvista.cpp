@@ -968,6 +968,12 @@ void frmCorvista::showCommErrorBox()
     DeviceLoss::showBox();
 }
 
+void frmCorvista::showNoAnswerBox()
+{
+    MsgBox(QStringLiteral("The radio did not answer.\rCheck the connection to the radio and try again."), Msg::OKOnly,
+           Msg::Critical, QStringLiteral("Error!"));
+}
+
 Exchange::PortTimeout frmCorvista::portTimeout()
 {
     return {[this](const std::function<bool()> &answered) { StartPortTimeout(answered); },

@@ -329,6 +329,9 @@ public:
     static void showCommErrorBox();
     // Messages shown for a serial control error that ended a handler.
     static QString commErrorText();
+    // The radio's answer that would have told whether a change was made, or whether a change may
+    // be made, did not come in time: the user is told, and nothing is reported as done.
+    static void showNoAnswerBox();
 
     // Whether the window closes for real (tests keep it open across several shut-downs).
     bool quitOnUnload = true;

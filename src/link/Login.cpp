@@ -72,7 +72,7 @@ void frmCorvista::mnuEncryptCode_Click()
                                       "enter in an encryption code."),
                        Msg::OKOnly, Msg::Critical, QStringLiteral("Error!"));
             else
-                LoginLink::tellNoAnswer();
+                frmCorvista::showNoAnswerBox();
             Exchange::echoOn(*MSComm1);
             return;
         }

@@ -48,13 +48,6 @@ bool LoginLink::endsOnCommError(const CommError &e)
     return true;
 }
 
-void LoginLink::tellNoAnswer()
-{
-    qCInfo(lcLogin) << "no answer from the radio within the port time-out";
-    MsgBox(QStringLiteral("The radio did not answer.\rCheck the connection to the radio and try again."), Msg::OKOnly,
-           Msg::Critical, QStringLiteral("Error!"));
-}
-
 frmLogin::frmLogin(frmCorvista &main, QWidget *parent) : QDialog(parent ? parent : &main), m_main(main)
 {
     setObjectName(QStringLiteral("frmLogin"));
@@ -229,7 +222,7 @@ void frmLogin::NoneButton_Click()
             if (answered)
                 MsgBox(QStringLiteral("Invalid Encryption Code."), Msg::OKOnly, Msg::NoIcon, QStringLiteral("Login"));
             else
-                LoginLink::tellNoAnswer();
+                frmCorvista::showNoAnswerBox();
             txtPassword->setFocus();
             txtPassword->selectAll();
             return;

@@ -14,9 +14,6 @@ namespace LoginLink {
 // Errors 8005 and 8018 end a handler with the standard box (true); any other only skips the
 // failing step (false).
 bool endsOnCommError(const CommError &e);
-// The radio's answer that would have told whether a change was made did not come in time:
-// nothing is reported as done.
-void tellNoAnswer();
 } // namespace LoginLink
 
 class frmLogin : public QDialog

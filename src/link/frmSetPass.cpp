@@ -152,7 +152,7 @@ void frmSetPass::setPassword()
     if (DeviceLoss::linkEndedUnder(port))
         return;
     if (!answered) {
-        LoginLink::tellNoAnswer();
+        frmCorvista::showNoAnswerBox();
         return;
     }
     if (Exchange::contains(s.RxBuffer, Reply::Denied, CompareMode::Exact)) {
@@ -176,7 +176,7 @@ void frmSetPass::removePassword()
     if (DeviceLoss::linkEndedUnder(port))
         return;
     if (!answered) {
-        LoginLink::tellNoAnswer();
+        frmCorvista::showNoAnswerBox();
         return;
     }
     if (Exchange::contains(s.RxBuffer, Reply::Denied, CompareMode::Exact)) {

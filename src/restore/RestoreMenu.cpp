@@ -5,7 +5,6 @@
 #include "common/SharedState.h"
 #include "link/Exchange.h"
 #include "link/TerminalPane.h"
-#include "link/frmLogin.h"
 #include "platform/Dialogs.h"
 #include "restore/frmRestore.h"
 
@@ -34,7 +33,7 @@ void frmCorvista::mnuConfigRestore_Click()
                 Exchange::writeAccessProbe(*MSComm1, probe, Exchange::AnswerSeconds, [this] { txtTerm->clear(); });
             if (access == Exchange::WriteAccess::NoAnswer) {
                 // Whether the user may write is not known: the window is not opened on a guess.
-                LoginLink::tellNoAnswer();
+                frmCorvista::showNoAnswerBox();
                 Exchange::echoOn(*MSComm1);
                 s.RefreshRequested = true;
                 return;

@@ -35,9 +35,18 @@ void frmCorvista::mnuSetupMode_Click()
 
         Exchange::LinkOwnership setupOwnsLink;
         s.InSetupMode = true;
-        // "SETUP>" holds both texts; a radio that stays silent still gets the window.
-        Exchange::sendAndWait(*MSComm1, QStringLiteral("setup"), {Prompt::Ready, QStringLiteral("setup")},
-                              SetupWaitSeconds, CompareMode::IgnoreCase);
+        // The answer is judged once it has come to its prompt ("SETUP>" or ">").
+        const QString command = QStringLiteral("setup");
+        s.RxBuffer = QStringLiteral(" ");
+        Exchange::commandLine(*MSComm1, command);
+        const bool answered =
+            Exchange::closingPromptWait(command, Prompt::Ready, 0, SetupWaitSeconds, CompareMode::IgnoreCase);
+        if (!answered) {
+            // A radio that may not be in the mode gets no window that keys its transmitter.
+            s.InSetupMode = false;
+            showNoAnswerBox();
+            return;
+        }
         if (Exchange::contains(s.RxBuffer, Reply::Denied, CompareMode::IgnoreCase)) {
             s.InSetupMode = false;
             MsgBox(QStringLiteral("You must be logged in before entering setup mode."), Msg::OKOnly,

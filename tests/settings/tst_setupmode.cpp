@@ -102,10 +102,19 @@ private slots:
         QVERIFY(!windowShown(w));
     }
 
+    void radioThatRefusesLeavesTheModeOff_data()
+    {
+        QTest::addColumn<int>("lateMs");   // every answer this late
+        for (const int late : {0, 100, 700, 1500})
+            QTest::addRow("the refusal %d ms late", late) << late;
+    }
+
     void radioThatRefusesLeavesTheModeOff()
     {
+        QFETCH(int, lateMs);
         RIG(rig);   // not logged in: the radio answers ACCESS DENIED
         frmCorvista &w = connectQuietly(rig);
+        rig.radio().setLatency({lateMs});
         rig.dialogs().answerMsgBox(Msg::Yes);
         w.mnuSetupMode_Click();
 
@@ -147,20 +156,23 @@ private slots:
         QCOMPARE(rig.dialogs().messages().size(), 1);   // the warning only
     }
 
-    void silentRadioStillGetsTheWindow()
+    // A radio that does not answer "setup" within 3 s is not taken to be in setup mode: the user
+    // is told, and no window offers to key a transmitter that may not be in the mode.
+    void silentRadioGetsNoWindow()
     {
-        RIG(rig, 0.02, loggedIn());
+        RIG(rig, loggedIn());
         frmCorvista &w = connectQuietly(rig);
         rig.radio().config().silentBursts = -1;
         rig.dialogs().answerMsgBox(Msg::Yes);
         const qint64 t0 = Clock::nowMs();
         w.mnuSetupMode_Click();
-        // 3 s for "setup", then 0.1 s and 4 s for each frequency.
-        QVERIFY(Clock::nowMs() - t0 >= 11000);
-        QVERIFY(windowShown(w));
-        QCOMPARE(w.m_frmSetup->RxFrequency->text(), QStringLiteral("n/a"));
-        QCOMPARE(w.m_frmSetup->TxFrequency->text(), QStringLiteral("n/a"));
-        QVERIFY(shared().InSetupMode);
+        QVERIFY(Clock::nowMs() - t0 >= 3000);
+        QVERIFY(!windowShown(w));
+        const auto boxes = rig.dialogs().messages();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[1].text, QStringLiteral("The radio did not answer.\rCheck the connection to the radio and try again."));
+        QCOMPARE(boxes[1].title, QStringLiteral("Error!"));
+        QVERIFY(!shared().InSetupMode);
     }
 
     // The box takes the frequency behind the reply's label at "SETUP>", and the buffer's last
