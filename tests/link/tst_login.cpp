@@ -826,12 +826,22 @@ private slots:
         QVERIFY(!logged.contains("k9x4"));
     }
 
+    void readOutWithThePasswordWindowOpen_data()
+    {
+        QTest::addColumn<int>("lateMs");   // every answer this late
+        for (const int late : {0, 700, 1500})
+            QTest::addRow("answers %d ms late", late) << late;
+    }
+
     // A read-out while the password window is open cuts every value right: the radio's echo,
-    // which the cut needs, is on for the read-out and off again after it.
+    // which the cut needs, is on for the read-out and off again after it; and the prompt that
+    // closes the bracket again is not taken for the answer to the window's next command.
     void readOutWithThePasswordWindowOpen()
     {
-        RIG(rig, radioLoggedIn(true));
+        QFETCH(int, lateMs);
+        RIG(rig, radioLoggedIn(false));
         frmCorvista &w = connectForLogin(rig);
+        answerLate(rig, lateMs);
         const auto readOut = [&] {
             for (ValueBox *box : std::as_const(w.Pages.boxes))
                 box->setText(QString());
@@ -847,11 +857,16 @@ private slots:
         QVERIFY(alone.contains(QStringLiteral("Mode=MODE M")));
         frmSetPass *window = openSetPass(rig, w);
         QVERIFY(window);
-        QCOMPARE(readOut(), alone);
+        COMPARE_TEXTS(readOut(), alone);
         QVERIFY(shared().EchoOff);
         rig.radio().clearLog();
-        window->CancelButton->click();
+        window->PassRadio[0]->click();
+        window->Pass1->setText(QStringLiteral("ab12"));
+        window->Pass2->setText(QStringLiteral("ab12"));
+        window->OKButton->click();
         QVERIFY(radioGot(rig, QStringLiteral("eeco")));
+        COMPARE_TEXTS(rig.dialogs().messageTexts(), QStringList{"You must be logged in to set a radio password."});
+        QCOMPARE(stored(), QStringLiteral("missing"));
     }
 };
 
