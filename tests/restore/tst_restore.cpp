@@ -3,12 +3,14 @@
 // variant, the not-logged-in warning and a radio that goes away. The window sleeps between its
 // commands without handling events; the radio answers in the program's time meanwhile.
 #include "app/frmCorvista.h"
+#include "common/Module1.h"
 #include "common/SharedState.h"
 #include "common/frmProgram.h"
 #include "platform/Clock.h"
 #include "restore/RestoreRules.h"
 #include "restore/frmRestore.h"
 #include "support/FullDisk.h"
+#include "support/LatencyRows.h"
 #include "support/RadioRig.h"
 #include "support/ThreadedRadio.h"
 #include "support/VirtualClock.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -111,6 +114,71 @@ private:
 };
 
 const QString CommErrorText = QStringLiteral("There was an error communicating with the radio. Please reconnect and try again");
+
+// What one run of the window's exchanges left: the current column, the file, the wire and the boxes
+// shown.
+struct Outcome
+{
+    QStringList boxes;
+    QByteArray file;
+    QStringList wire;
+    QStringList messages;
+};
+
+QStringList currentColumn(frmRestore *r)
+{
+    QStringList out;
+    for (const RadioSetting *row : Restore::rows())
+        out << row->box + u'=' + ShowControlCharacters(r->box(row->box)->value());
+    return out;
+}
+
+// Opens the window on a radio that answers as late as latency says and runs one of its exchanges:
+// the read-out, Save, or Program of a report file with Check All (and the read-out after it).
+Outcome runExchange(const QString &exchange, const FakeRadio::Latency &latency)
+{
+    Outcome out;
+    frmRestore::resetFlags();
+    RadioRig rig(radioAt(QStringLiteral("3.2.0")));
+    FakeRadio::Config &radio = rig.radio().config();
+    radio.dlinkOn = true;
+    frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
+    // The file Program sends differs from the radio in a few rows.
+    const QString report = rig.env().path(QStringLiteral("report.txt"));
+    radio.hoptime = QStringLiteral("7");
+    radio.own = QStringLiteral("NORTH");
+    radio.dlinkOn = false;
+    w.SaveConfigurationReport(report, false);
+    radio.hoptime = QStringLiteral("28");
+    radio.own = QStringLiteral("WAVECREST SS");
+    radio.dlinkOn = true;
+    rig.radio().clearLog();
+    rig.radio().setLatency(latency);
+
+    QPointer<frmRestore> r = openRestore(rig, w);
+    const auto open = [&r] { return r && frmRestore::openWindow() == r; };
+    const QString saved = rig.env().path(QStringLiteral("saved.txt"));
+    if (open() && exchange == u"save"_s) {
+        rig.dialogs().answerSave(saved);
+        r->Toolbar1_ButtonClick(QStringLiteral("SaveConfig"));
+    } else if (open() && exchange == u"program"_s) {
+        rig.dialogs().answerOpen(report);
+        r->Toolbar1_ButtonClick(QStringLiteral("OpenConfig"));
+        r->CheckAllButton_Click();
+        r->Toolbar1_ButtonClick(QStringLiteral("ProgramRadio"));
+        Clock::waitFor([&] { return !open() || (!frmRestore::flags().RereadRequested && !r->readingOut()); }, 60000);
+    }
+    if (open())
+        out.boxes = currentColumn(r);
+    QFile file(saved);
+    if (file.open(QIODevice::ReadOnly))
+        out.file = file.readAll();
+    out.wire = rig.radio().lines();
+    out.messages = rig.dialogs().messageTexts();
+    if (open())
+        r->unload();
+    return out;
+}
 
 } // namespace
 
@@ -819,6 +887,53 @@ private slots:
         QVERIFY(!w.MSComm1->portOpen());
         QVERIFY(w.toolButtons["Connect"]->isEnabled());
         QVERIFY(!shared().RestoreCommFailed);
+    }
+
+    // Every exchange of the window with a radio that answers late: the boxes, the file and the wire
+    // of the run on time, or (past the port time-out) one clear message and no file.
+    void exchangesKeepToTheirAnswersAtAnyLatency_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        LatencyRows::addColumns();
+        const struct
+        {
+            QString exchange;
+            QString late;
+            int answerBytes;
+        } tables[] = {{u"readout"_s, u"mode"_s, 11}, {u"save"_s, u"ser"_s, 16}, {u"program"_s, u"MODE M"_s, 18}};
+        for (const auto &t : tables)
+            LatencyRows::add([&t](const QString &name) -> QTestData & {
+                return QTest::newRow(qPrintable(t.exchange + u": "_s + name)) << t.exchange;
+            }, t.late, t.answerBytes);
+    }
+
+    void exchangesKeepToTheirAnswersAtAnyLatency()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(FakeRadio::Latency, latency);
+        QFETCH(bool, giveUp);
+        static QHash<QString, Outcome> onTime;
+        if (!onTime.contains(exchange))
+            onTime.insert(exchange, runExchange(exchange, {}));
+        const Outcome &expected = onTime[exchange];
+        const auto lines = [](const QStringList &l) { return qPrintable(l.join(u'\n')); };
+        QVERIFY2(expected.messages.isEmpty() && !expected.boxes.isEmpty(), lines(expected.messages));
+        QCOMPARE(expected.file.isEmpty(), exchange != u"save"_s);
+
+        const Outcome got = runExchange(exchange, latency);
+        if (giveUp && !got.messages.isEmpty()) {
+            QVERIFY2(got.messages.size() == 1, lines(got.messages));
+            QVERIFY(got.file.isEmpty());
+            return;
+        }
+        QVERIFY2(got.messages.isEmpty(), lines(got.messages));
+        QCOMPARE(got.boxes.join(u'\n'), expected.boxes.join(u'\n'));
+        QCOMPARE(QString::fromLatin1(got.file), QString::fromLatin1(expected.file));
+        const auto commandsOf = [](const QStringList &wire) { return wire.filter(QRegularExpression(u"."_s)); };
+        QCOMPARE(commandsOf(got.wire).join(u'\n'), commandsOf(expected.wire).join(u'\n'));
+        // Only a radio later than the time-out may draw the prompt check's second CR.
+        if (!giveUp)
+            QCOMPARE(got.wire.join(u'|'), expected.wire.join(u'|'));
     }
 
     // The plain rules, where a row of text says it all.
