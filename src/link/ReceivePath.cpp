@@ -426,6 +426,9 @@ void frmCorvista::mnuOpenLog_Click()
         answer = MsgBox(QStringLiteral("Replace existing file - ") + path + QStringLiteral("?\r\r")
                             + QStringLiteral("Click 'NO' to append to the file."),
                         Msg::YesNoCancel, Msg::Question, Dialogs::applicationTitle());
+        // Cancel asks for another file; a refused question asks nothing more.
+        if (Dialogs::lastRefused())
+            return;
         if (answer != Msg::Cancel)
             break;
     }
