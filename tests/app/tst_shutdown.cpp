@@ -1,6 +1,7 @@
 // Quitting leaves the radio as it should be: the windows that say something when they close say
 // it before the logout (a keyed transmitter is de-keyed, the password window's echo-off bracket is
-// closed), and a quit signal runs the same shut-down as the window's close.
+// closed), and a quit signal runs the same shut-down as the window's close, also while a box is
+// open: the code that asked gives up instead of asking again.
 #include "app/frmCorvista.h"
 #include "common/SharedState.h"
 #include "platform/Clock.h"
