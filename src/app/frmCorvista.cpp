@@ -102,6 +102,8 @@ frmCorvista::frmCorvista(QWidget *parent) : QMainWindow(parent)
     Dialogs::setParentWindow(this);
     // A window refused while an operation holds the radio is told as every refused action is.
     Dialogs::setRefusal([this] { tellBusy(); });
+    // Once unloaded the program ends: nobody is there to answer a box.
+    Dialogs::setProgramEnded([this] { return m_unloaded; });
 }
 
 frmCorvista::~frmCorvista()
@@ -110,6 +112,7 @@ frmCorvista::~frmCorvista()
         g_instance = nullptr;
     Dialogs::setParentWindow(nullptr);
     Dialogs::setRefusal(nullptr);
+    Dialogs::setProgramEnded(nullptr);
 }
 
 // ---------------------------------------------------------------- building the window
