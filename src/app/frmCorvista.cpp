@@ -597,8 +597,7 @@ void frmCorvista::ClearTempFolder()
 void frmCorvista::placeOnScreen()
 {
     arrangeForScreen();
-    m_fit->fitNow();
-    ScreenFit::centreInside(*this, ScreenFit::availableArea(*this));
+    m_fit->centre();
 }
 
 void frmCorvista::arrangeForScreen()
@@ -621,12 +620,10 @@ void frmCorvista::ToggleTerminal()
     txtTerm->setVisible(s.TerminalVisible);
     // The window's minimum takes in the pane's change before the window is resized to it.
     m_fit->fitNow();
-    if (!s.TerminalVisible) {
-        // The frames move up under the toolbar and the window loses the pane and its margin.
-        resize(width(), s.FormHeight0 - paneHeight - twips(120));
-    } else {
-        resize(width(), s.FormHeight0);
-    }
+    // The frames move up under the toolbar and the window loses the pane and its margin, or takes
+    // them back; a maximised window keeps the size the window manager gave it.
+    if (!ScreenFit::heldByWindowManager(*this))
+        resize(width(), s.TerminalVisible ? s.FormHeight0 : s.FormHeight0 - paneHeight - twips(120));
     s.LayoutReady = true;
 }
 
