@@ -60,12 +60,15 @@ std::optional<QString> unitNumber(QString answer, QString &trimmed)
     return trimmed;
 }
 
-// Lets the user give this radio its own unit number; returns the line to send.
-QString askUnitLine(const QString &entry)
+// Lets the user give this radio its own unit number; returns the line to send, or nothing when
+// the box was refused (the sending was ended, or the program): nobody is there to ask again.
+std::optional<QString> askUnitLine(const QString &entry)
 {
     QString defaultText = entry;
     for (;;) {
         const QString answer = dialogs().inputBox(unitPrompt(), QStringLiteral("Check UNIT number."), defaultText);
+        if (Dialogs::lastRefused())
+            return std::nullopt;
         if (answer.isEmpty())
             return entry;
         if (!AnswerSendable(answer))
@@ -169,7 +172,12 @@ void frmCorvista::SendConfigurationLines(bool unitPrompt)
                 continue;
             }
             if (unitPrompt && entry.contains(UnitWord, Qt::CaseInsensitive)) {
-                entry = askUnitLine(entry);
+                const std::optional<QString> line = askUnitLine(entry);
+                if (!line) {
+                    ConfigSendAborted = true;
+                    break;
+                }
+                entry = *line;
                 s.ConfigLines[i] = entry;
             }
             keepStatusText(entry);

@@ -165,6 +165,9 @@ QString frmCorvista::AskRepeaterXaddr()
             QStringLiteral("Enter this repeater's XADDR. (This is the number used by the remotes that are to "
                            "associate with this repeater.)"),
             QStringLiteral("Enter XADDR"), QStringLiteral("1"));
+        // Refused: nobody is there to tell, nor to ask again.
+        if (Dialogs::lastRefused())
+            return {};
         if (answer.isEmpty()) {
             MsgBox(QStringLiteral("REPEATER radio programmed WITH default XADDR of 0"));
             return {};
@@ -186,6 +189,8 @@ QString frmCorvista::AskRepeaterXaddr()
                    Msg::YesNo, Msg::NoIcon, QStringLiteral("XADDR"))
             == Msg::Yes)
             return answer;
+        if (Dialogs::lastRefused())
+            return {};
     }
 }
 

@@ -1,4 +1,4 @@
-// The program's folder: where Temp, Presets, NewRadio.txt and KarvelWCQXConfig.ini lie.
+// The program's folder: where Temp, Kept, Presets, NewRadio.txt and KarvelWCQXConfig.ini lie.
 #pragma once
 
 #include <QString>

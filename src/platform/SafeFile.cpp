@@ -1,8 +1,10 @@
 #include "platform/SafeFile.h"
 
+#include "platform/AppPaths.h"
 #include "platform/FileIdentity.h"
 #include "platform/RegularFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
@@ -11,6 +13,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -31,8 +34,8 @@ const QString IncompleteWrite = QStringLiteral("The file could not be written co
 // More links in a row than this make a loop, as the system counts them.
 constexpr int MaxLinks = 40;
 
-// A file written in place has its old contents kept in memory meanwhile; the files saved here are
-// a few kilobytes.
+// A file written in place has its old contents kept in memory and in a copy meanwhile; the files
+// saved here are a few kilobytes.
 constexpr qint64 InPlaceLimit = 16 << 20;
 
 // The file a name leads to, every link of a chain followed, as an open of the name would; empty,
@@ -96,6 +99,14 @@ QString keptOffReason(const QString &path)
         if (file && file->isOpen() && FileIdentity::sameFile(*file, path))
             return why;
     return {};
+}
+
+void (*stepHook)(SafeFile::Step) = nullptr;
+
+void reached(SafeFile::Step step)
+{
+    if (stepHook)
+        stepHook(step);
 }
 
 #ifdef Q_OS_UNIX
@@ -177,13 +188,19 @@ QString writeAtStart(int fd, const QByteArray &bytes)
 }
 
 // The file's whole contents become bytes, on the disk; the system's reason when they did not.
-QString replaceContents(int fd, const QByteArray &bytes)
+QString replaceContents(int fd, const QByteArray &bytes, bool steps = false)
 {
     QString why = writeAtStart(fd, bytes);
+    if (why.isEmpty() && steps)
+        reached(SafeFile::Step::NewWritten);
     if (why.isEmpty() && ::ftruncate(fd, off_t(bytes.size())) != 0)
         why = qt_error_string(errno);
+    if (why.isEmpty() && steps)
+        reached(SafeFile::Step::Truncated);
     if (why.isEmpty() && ::fsync(fd) != 0)
         why = qt_error_string(errno);
+    if (why.isEmpty() && steps)
+        reached(SafeFile::Step::Synced);
     return why;
 }
 
@@ -202,6 +219,323 @@ bool takesItsPlace(int fd, const struct stat &old)
     struct stat made {};
     return ::fstat(fd, &made) == 0 && made.st_uid == old.st_uid && made.st_gid == old.st_gid
         && (made.st_mode & 07777) == (old.st_mode & 07777);
+}
+
+// A file written in place has its old contents kept on the disk meanwhile, in a folder of the
+// program's own beside Temp (which every start empties), so that the next start can put them back
+// should the process die half-way. Each write has a record, ".save-<id>", naming the file and the
+// checksums of its old and new contents, and a copy of the old ones, ".save-<id>.old"; each is
+// made under its name with ".part" added and takes its own name once it is whole and on the disk.
+// The save holds a lock on its record while it runs.
+QString keptFolder()
+{
+    return AppPaths::inProgramFolder(QStringLiteral("Kept"));
+}
+
+const QString RecordPrefix = QStringLiteral(".save-");
+const QString PartSuffix = QStringLiteral(".part");
+const QString OldSuffix = QStringLiteral(".old");
+
+// The id in the name of a record or its copy, whole or in the making; empty for any other file.
+QString recordId(const QString &name)
+{
+    static const QRegularExpression own(
+        QStringLiteral("^\\.save-([a-z0-9]{%1})(\\.old)?(\\.part)?$").arg(TemporaryRandomLength));
+    return own.match(name).captured(1);
+}
+
+QByteArray checksum(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// The renames and removals in folder reach the disk.
+void syncFolder(const QString &folder, QString *why = nullptr)
+{
+    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if ((fd < 0 || ::fsync(fd) != 0) && why)
+        *why = qt_error_string(errno);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the name still leads to the file fd holds open.
+bool stillNamed(int fd, const QString &name)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(encoded(name).constData(), &named) == 0 && sameFile(opened, named);
+}
+
+// Reads the rest of fd; the system's reason when it could not.
+QString readRest(int fd, QByteArray *bytes)
+{
+    bytes->clear();
+    for (;;) {
+        char chunk[64 * 1024];
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return qt_error_string(errno);
+        if (n == 0)
+            return {};
+        bytes->append(chunk, qsizetype(n));
+    }
+}
+
+// A new file at path holding bytes, on the disk; only its owner may read it, as the copy of a
+// file that may not be everyone's to read.
+QString writeNewFile(const QString &path, const QByteArray &bytes)
+{
+    const int fd = ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return qt_error_string(errno);
+    QString why = writeAtStart(fd, bytes);
+    if (why.isEmpty() && ::fsync(fd) != 0)
+        why = qt_error_string(errno);
+    ::close(fd);
+    return why;
+}
+
+// The record of one write in place, locked from before the copy is made until it is dropped.
+struct KeptRecord
+{
+    QString base;   // the record's path; its copy's is base + OldSuffix
+    int lock = -1;
+
+    KeptRecord() = default;
+    KeptRecord(const KeptRecord &) = delete;
+    KeptRecord &operator=(const KeptRecord &) = delete;
+    ~KeptRecord()
+    {
+        if (lock >= 0)
+            ::close(lock);
+    }
+
+    QString copy() const { return base + OldSuffix; }
+
+    // The record goes first: a copy without one is what a write that had ended left behind.
+    void drop()
+    {
+        for (const QString &file : {base, base + PartSuffix, copy(), copy() + PartSuffix})
+            ::unlink(encoded(file).constData());
+        syncFolder(QFileInfo(base).path());
+    }
+};
+
+// Keeps the old contents of target (open as fd) on the disk, with the record of the write that is
+// to replace them by the new ones; the reason when they could not be kept.
+QString keepOldContents(const QString &target, int fd, const QByteArray &old, const QByteArray &now,
+                        KeptRecord *record)
+{
+    const QString folder = keptFolder();
+    if (::mkdir(encoded(folder).constData(), 0777) != 0 && errno != EEXIST)
+        return folderReason(folder, qt_error_string(errno));
+    struct stat file {};
+    if (::fstat(fd, &file) != 0)
+        return qt_error_string(errno);
+    for (int attempt = 0; record->lock < 0; ++attempt) {
+        record->base = QDir(folder).filePath(randomTemporaryName().replace(TemporaryPrefix, RecordPrefix));
+        const QString part = record->base + PartSuffix;
+        const int made = ::open(encoded(part).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (made < 0 && errno == EEXIST && attempt < 100)
+            continue;
+        if (made < 0)
+            return folderReason(folder, qt_error_string(errno));
+        // A start-up's clean-up may have taken the record between its creation and the lock.
+        if (::flock(made, LOCK_EX | LOCK_NB) == 0 && stillNamed(made, part))
+            record->lock = made;
+        else
+            ::close(made);
+    }
+    // A copy under this id is a leftover of a write that had ended.
+    for (const QString &leftover : {record->copy(), record->copy() + PartSuffix})
+        ::unlink(encoded(leftover).constData());
+
+    const QByteArray text = "file " + encoded(target).toPercentEncoding("/") + "\ndevice "
+        + QByteArray::number(quint64(file.st_dev)) + "\ninode " + QByteArray::number(quint64(file.st_ino)) + "\nold "
+        + QByteArray::number(old.size()) + ' ' + checksum(old) + "\nnew " + QByteArray::number(now.size()) + ' '
+        + checksum(now) + '\n';
+    QString why = writeNewFile(record->copy() + PartSuffix, old);
+    if (why.isEmpty())
+        reached(SafeFile::Step::OldWritten);
+    if (why.isEmpty())
+        why = writeAtStart(record->lock, text);
+    if (why.isEmpty() && ::fsync(record->lock) != 0)
+        why = qt_error_string(errno);
+    // The copy takes its name first: a record under its own name has its copy whole.
+    if (why.isEmpty()
+        && (::rename(encoded(record->copy() + PartSuffix).constData(), encoded(record->copy()).constData()) != 0
+            || ::rename(encoded(record->base + PartSuffix).constData(), encoded(record->base).constData()) != 0))
+        why = qt_error_string(errno);
+    if (why.isEmpty())
+        syncFolder(folder, &why);
+    if (!why.isEmpty())
+        record->drop();
+    return why;
+}
+
+// Gives a record's copy a name of its own, the file's name where that is free, for the user to
+// find; the new path, or empty when there is no copy or it could not be named.
+QString bringToSight(const KeptRecord &record, const QString &target)
+{
+    const QByteArray copy = encoded(record.copy());
+    struct stat kept {};
+    if (::lstat(copy.constData(), &kept) != 0)
+        return {};
+    const QFileInfo named(target);
+    const QDir folder(QFileInfo(record.base).path());
+    QString stem = named.completeBaseName();
+    QString suffix = QLatin1Char('.') + named.suffix();
+    if (stem.isEmpty() || named.suffix().isEmpty()) {
+        stem = named.fileName();
+        suffix.clear();
+    }
+    for (int n = 1; n < 1000; ++n) {
+        const QString path =
+            folder.filePath(n == 1 ? stem + suffix : QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix));
+        // A link never takes the place of a file already there, as a rename would.
+        if (::link(copy.constData(), encoded(path).constData()) == 0) {
+            ::unlink(copy.constData());
+            return path;
+        }
+        if (errno == EEXIST)
+            continue;
+        struct stat there {};
+        if (::lstat(encoded(path).constData(), &there) != 0 && errno == ENOENT
+            && ::rename(copy.constData(), encoded(path).constData()) == 0)
+            return path;
+        return {};
+    }
+    return {};
+}
+
+// What the record of a write in place holds.
+struct InPlaceWrite
+{
+    QString target;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 oldLength = -1;
+    QByteArray oldSum;
+    qint64 newLength = -1;
+    QByteArray newSum;
+
+    bool read(const QByteArray &text)
+    {
+        for (const QByteArray &line : text.split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            bool ok = true;
+            if (parts.size() == 2 && parts[0] == "file") {
+                target = QFile::decodeName(QByteArray::fromPercentEncoding(parts[1]));
+            } else if (parts.size() == 2 && parts[0] == "device") {
+                device = parts[1].toULongLong(&ok);
+            } else if (parts.size() == 2 && parts[0] == "inode") {
+                inode = parts[1].toULongLong(&ok);
+            } else if (parts.size() == 3 && parts[0] == "old") {
+                oldLength = parts[1].toLongLong(&ok);
+                oldSum = parts[2];
+            } else if (parts.size() == 3 && parts[0] == "new") {
+                newLength = parts[1].toLongLong(&ok);
+                newSum = parts[2];
+            }
+            if (!ok)
+                return false;
+        }
+        return !target.isEmpty() && oldLength >= 0 && newLength >= 0 && !oldSum.isEmpty() && !newSum.isEmpty();
+    }
+
+    bool isOld(const QByteArray &bytes) const { return bytes.size() == oldLength && checksum(bytes) == oldSum; }
+    bool isNew(const QByteArray &bytes) const { return bytes.size() == newLength && checksum(bytes) == newSum; }
+};
+
+// Finishes a write in place that its process left undone: a file that holds its old or its new
+// contents whole stays so, a mixed one gets its old contents back; where neither can be, the copy
+// takes a name of its own for the user. The text to tell the user; empty when there is none.
+QString finishRecord(KeptRecord &record)
+{
+    QByteArray text;
+    InPlaceWrite save;
+    if (!readRest(record.lock, &text).isEmpty() || !save.read(text)) {
+        qCWarning(lcSafeFile) << "the record of a save in place cannot be read; it stays:" << record.base;
+        return {};
+    }
+    QByteArray old;
+    bool copyWhole = false;
+    if (const int fd = ::open(encoded(record.copy()).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
+        copyWhole = readRest(fd, &old).isEmpty() && save.isOld(old);
+        ::close(fd);
+    }
+
+    const QString replaced = QStringLiteral("It has been replaced by another file since.");
+    QString why;
+    struct stat was {};
+    const int reader = openExisting(save.target, O_RDONLY);
+    if (reader < 0 || ::fstat(reader, &was) != 0) {
+        why = qt_error_string(errno);
+    } else if (!S_ISREG(was.st_mode) || quint64(was.st_dev) != save.device || quint64(was.st_ino) != save.inode) {
+        why = replaced;
+    } else if (was.st_size == save.oldLength || was.st_size == save.newLength) {
+        // Killed before the first byte went, or once the last one had gone: nothing to mend.
+        QByteArray now;
+        if (readRest(reader, &now).isEmpty() && (save.isOld(now) || save.isNew(now))) {
+            ::close(reader);
+            qCInfo(lcSafeFile) << "a save cut short left" << save.target << "whole";
+            record.drop();
+            return {};
+        }
+    }
+    if (reader >= 0)
+        ::close(reader);
+
+    if (why.isEmpty() && copyWhole) {
+        const int writer = openExisting(save.target, O_WRONLY);
+        struct stat opened {};
+        if (writer < 0)
+            why = qt_error_string(errno);
+        else if (::fstat(writer, &opened) != 0 || !sameFile(opened, was))
+            why = replaced;
+        else
+            why = replaceContents(writer, old);
+        if (writer >= 0)
+            ::close(writer);
+        if (why.isEmpty()) {
+            qCInfo(lcSafeFile) << "the old contents of" << save.target << "put back after a save cut short";
+            record.drop();
+            return {};
+        }
+    }
+
+    // A copy that cannot take a name of its own stays with its record, to be named at the next start.
+    QString kept = bringToSight(record, save.target);
+    const bool keepRecord = kept.isEmpty() && QFileInfo::exists(record.copy());
+    if (keepRecord)
+        kept = record.copy();
+    qCInfo(lcSafeFile) << "a save cut short cannot be undone:" << save.target << why << "its old contents:" << kept;
+    QString message = copyWhole
+        ? QStringLiteral("A save to %1 was cut short, and its old text could not be put back: %2")
+              .arg(QDir::toNativeSeparators(save.target), why)
+        : QStringLiteral("A save to %1 was cut short, and the copy of its old text made beforehand is not whole, so "
+                         "it was not put back: the file may hold part of the new text followed by part of the old.")
+              .arg(QDir::toNativeSeparators(save.target));
+    if (!kept.isEmpty())
+        message += (copyWhole ? QStringLiteral("\r\n\r\nIts old text is kept in %1.")
+                              : QStringLiteral("\r\n\r\nWhat was kept of its old text is in %1."))
+                       .arg(QDir::toNativeSeparators(kept));
+    if (!keepRecord)
+        record.drop();
+    return message;
 }
 #endif
 
@@ -395,14 +729,38 @@ bool SafeFileWriter::commit()
 bool SafeFileWriter::commitInPlace()
 {
 #ifdef Q_OS_UNIX
-    const QString why = replaceContents(m_handle, m_new);
-    if (!why.isEmpty()) {
+    // The old contents go to the disk first, where the next start finds them should this process
+    // end before the new ones are whole.
+    reached(SafeFile::Step::KeepingOld);
+    KeptRecord record;
+    if (const QString why = keepOldContents(m_target, m_handle, m_old, m_new, &record); !why.isEmpty()) {
+        fail(QStringLiteral("It can only be written in place, and its old contents could not be kept meanwhile: ")
+             + why);
+        cancel();
+        return false;
+    }
+    reached(SafeFile::Step::OldKept);
+    const QString why = replaceContents(m_handle, m_new, true);
+    if (why.isEmpty()) {
+        record.drop();
+    } else {
         const QString back = replaceContents(m_handle, m_old);
+        QString kept;
+        if (back.isEmpty()) {
+            record.drop();
+        } else {
+            // Named for the user now; where it cannot be, the record stays for the next start.
+            kept = bringToSight(record, m_target);
+            if (!kept.isEmpty())
+                record.drop();
+        }
         fail(why
              + (back.isEmpty() ? QStringLiteral("\r\nIts old contents were put back.")
                                : QStringLiteral("\r\nIts old contents could not be put back (%1): it holds part of "
                                                 "the new ones.")
-                                     .arg(back)));
+                                     .arg(back))
+             + (kept.isEmpty() ? QString()
+                               : QStringLiteral(" They are kept in %1.").arg(QDir::toNativeSeparators(kept))));
     }
 #endif
     cancel();
@@ -480,6 +838,55 @@ QString refusal(const QString &path)
     ::close(fd);
 #endif
     return {};
+}
+
+QStringList finishCutShortSaves()
+{
+    QStringList told;
+#ifdef Q_OS_UNIX
+    const QDir folder(keptFolder());
+    QSet<QString> ids;
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (const QString id = recordId(name); !id.isEmpty())
+            ids.insert(id);
+    for (const QString &id : std::as_const(ids)) {
+        KeptRecord record;
+        record.base = folder.filePath(RecordPrefix + id);
+        // The record under its own name, or still being made; a save under way holds it locked.
+        // Another user's record (the folder shared) is theirs to finish.
+        QString opened;
+        bool theirs = false;
+        for (const QString &name : {record.base, record.base + PartSuffix}) {
+            const int fd = ::open(encoded(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) {
+                opened = name;
+                record.lock = fd;
+                break;
+            }
+            if (errno != ENOENT) {
+                theirs = true;
+                break;
+            }
+        }
+        if (theirs
+            || (record.lock >= 0 && (::flock(record.lock, LOCK_EX | LOCK_NB) != 0 || !stillNamed(record.lock, opened))))
+            continue;
+        // Without a whole record the write had not begun, or had ended: its file was never mixed.
+        if (opened != record.base) {
+            qCDebug(lcSafeFile) << "removing the leftover of a save in place" << record.base;
+            record.drop();
+            continue;
+        }
+        if (const QString text = finishRecord(record); !text.isEmpty())
+            told << text;
+    }
+#endif
+    return told;
+}
+
+void setStepHook(void (*hook)(Step))
+{
+    stepHook = hook;
 }
 
 } // namespace SafeFile

@@ -6,13 +6,14 @@
 // A save writes to the file the name leads to, through every link, and never to a file the user
 // may not write. Where a new file could not take the old one's place, or would not be the same
 // file (a folder the user cannot write, another owner or group, a file with other hard links), the
-// file is written in place instead: its old bytes are kept first and put back should the write
-// fail.
+// file is written in place instead: its old bytes are kept first, in memory and on the disk, and
+// put back should the write fail or the program end before it is done.
 #pragma once
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 class QFileDevice;
 
@@ -74,4 +75,15 @@ void release(const QFileDevice *file);
 // Why a save to path would be refused: one of those files, or a file the user may not write (the
 // system's reason); empty when it would not.
 QString refusal(const QString &path);
+
+// Run at start-up before anything is saved: a save written in place that a process left half
+// done (a kill, a crash) ends with its file holding the old contents or the new ones whole, the old
+// ones put back where it held neither. Where they could not be put back, their copy is left for
+// the user under the file's name in the folder Kept, and the texts returned, one a file, say so.
+QStringList finishCutShortSaves();
+
+// The steps of a write in place, in their order.
+enum class Step { KeepingOld, OldWritten, OldKept, NewWritten, Truncated, Synced };
+// A test's way to cut a save short at a step: called at each one. The program sets none.
+void setStepHook(void (*hook)(Step));
 } // namespace SafeFile

@@ -23,6 +23,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/LinkGate.h"
+#include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
 #include "support/MockCommControl.h"
 #include "support/RadioRig.h"
@@ -36,6 +37,8 @@
 #include <QPushButton>
 #include <QButtonGroup>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScreen>
 #include <QStackedWidget>
@@ -45,10 +48,27 @@
 #include <QTimer>
 #include <QWindow>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(SafeFile::Step)
 
 namespace {
 const QString App = QStringLiteral("KARVEL Wavecrest SS Configuration");
+
+// The step of a save at which its process is killed.
+SafeFile::Step killedAt = SafeFile::Step::KeepingOld;
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // A port whose driver refuses the line settings with an error no handler expects.
 class RefusingPort : public MockCommControl
@@ -347,6 +367,108 @@ private slots:
         QVERIFY(env->dialogs().messages().isEmpty());
     }
 
+    // A save written in place (the file has a second name) whose process is killed at one of its
+    // steps: the next start finds the old text or the new one whole, or says which file was cut
+    // short and where its old text is.
+    void aSaveCutShortIsMendedAtTheNextStart_data()
+    {
+        using Step = SafeFile::Step;
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<QString>("since");   // what befell the files before the next start
+        QTest::addColumn<QString>("found");   // "old", "new", or "told" in a message
+        QTest::newRow("killed before the old text is kept: the old text") << Step::KeepingOld << "" << "old";
+        QTest::newRow("killed while the old text is copied: the old text") << Step::OldWritten << "" << "old";
+        QTest::newRow("killed once the old text is kept: the old text") << Step::OldKept << "" << "old";
+        QTest::newRow("killed with new lines over the old ones: the old text back") << Step::NewWritten << "" << "old";
+        QTest::newRow("killed after the truncate: the new text") << Step::Truncated << "" << "new";
+        QTest::newRow("killed once the new text is on the disk: the new text") << Step::Synced << "" << "new";
+        QTest::newRow("a copy of the old text cut since is not put back, and said")
+            << Step::NewWritten << "copy cut" << "told";
+        QTest::newRow("a file replaced since stays, and the old text's copy is named")
+            << Step::NewWritten << "replaced" << "told";
+        QTest::newRow("a file made read-only since: the old text's copy is named")
+            << Step::NewWritten << "read-only" << "told";
+    }
+
+    void aSaveCutShortIsMendedAtTheNextStart()
+    {
+#ifdef Q_OS_UNIX
+        QFETCH(SafeFile::Step, step);
+        QFETCH(QString, since);
+        QFETCH(QString, found);
+        if (since == QLatin1String("read-only") && ::geteuid() == 0)
+            QSKIP("root writes a read-only file");
+        const QByteArray oldText = "#Created by an earlier report\r\nUNIT 10001\r\nADDR 1001\r\nHOPTIME 7\r\n";
+        const QByteArray newText = "#Created by the new one\r\nUNIT 12345\r\n";
+        const QString path = env->path(QStringLiteral("files/radio.txt"));
+        QVERIFY(QDir().mkpath(env->path(QStringLiteral("files"))));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(oldText) == oldText.size());
+        }
+        QVERIFY(::link(QFile::encodeName(path), QFile::encodeName(env->path(QStringLiteral("files/also.txt")))) == 0);
+
+        killedAt = step;
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            SafeFile::setStepHook([](SafeFile::Step at) {
+                if (at == killedAt)
+                    ::kill(::getpid(), SIGKILL);
+            });
+            SafeFile::write(path, newText);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, "the save never came to the step");
+
+        const QDir kept(env->path(QStringLiteral("Kept")));
+        const QString replacement = QStringLiteral("UNIT 777\r\n");
+        if (since == QLatin1String("copy cut")) {
+            const QStringList copies = kept.entryList({QStringLiteral(".*.old")}, QDir::Files | QDir::Hidden);
+            QCOMPARE(copies.size(), 1);
+            QVERIFY(::truncate(QFile::encodeName(kept.filePath(copies[0])), oldText.size() / 2) == 0);
+        } else if (since == QLatin1String("replaced")) {
+            QFile f(path + QStringLiteral(".new"));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(replacement.toLatin1()) > 0);
+            f.close();
+            QVERIFY(::rename(QFile::encodeName(f.fileName()), QFile::encodeName(path)) == 0);
+        } else if (since == QLatin1String("read-only")) {
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        const QByteArray cut = fileBytes(path);
+
+        auto w = makeWindow();
+        const auto shown = env->dialogs().messages();
+        if (found == QLatin1String("old") || found == QLatin1String("new")) {
+            QCOMPARE(fileBytes(path), found == QLatin1String("old") ? oldText : newText);
+            QVERIFY(shown.isEmpty());
+        } else {
+            QCOMPARE(fileBytes(path), since == QLatin1String("replaced") ? replacement.toLatin1() : cut);
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(shown[0].text.contains(QDir::toNativeSeparators(path)), qPrintable(shown[0].text));
+            // The old text's copy lies in a folder of its own, under the file's own name.
+            const QStringList copies = kept.entryList(QDir::Files);
+            QCOMPARE(copies, QStringList{"radio.txt"});
+            QVERIFY2(shown[0].text.contains(QDir::toNativeSeparators(kept.filePath(copies[0]))),
+                     qPrintable(shown[0].text));
+            if (since != QLatin1String("copy cut"))
+                QCOMPARE(fileBytes(kept.filePath(copies[0])), oldText);
+        }
+        QCOMPARE(kept.entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression(QStringLiteral("^\\."))),
+                 QStringList());
+
+        // Said once: the next start finds nothing to say.
+        w.reset();
+        env->dialogs().clear();
+        w = makeWindow();
+        QVERIFY(env->dialogs().messages().isEmpty());
+#else
+        QSKIP("Needs a process to kill.");
+#endif
+    }
+
     void aLogSavedWhereTheDialogStartsSurvivesARestart()
     {
         const QString temp = QDir(env->path(QStringLiteral("Temp"))).absolutePath();
@@ -500,30 +622,52 @@ private slots:
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QStringList>("steps");
-        QTest::newRow("Tasks view") << "main" << QStringList{};
-        QTest::newRow("Advanced view") << "main" << QStringList{"Advanced"};
+        // The frame a window manager puts around the window once it is on screen; none: the platform's.
+        QTest::addColumn<QMargins>("frame");
+        QTest::newRow("Tasks view") << "main" << QStringList{} << QMargins();
+        QTest::newRow("Advanced view") << "main" << QStringList{"Advanced"} << QMargins();
         QTest::newRow("Advanced then Tasks and back, three times")
-            << "main" << QStringList{"Advanced", "Tasks", "Advanced", "Tasks", "Advanced", "Tasks"};
+            << "main" << QStringList{"Advanced", "Tasks", "Advanced", "Tasks", "Advanced", "Tasks"} << QMargins();
         QTest::newRow("the terminal hidden and shown in either view")
-            << "main" << QStringList{"Terminal", "Advanced", "Terminal", "Tasks"};
+            << "main" << QStringList{"Terminal", "Advanced", "Terminal", "Tasks"} << QMargins();
         QTest::newRow("moved to a large monitor and back, in either view")
-            << "main" << QStringList{"monitor", "laptop", "Advanced", "monitor", "laptop"};
-        QTest::newRow("a dialog larger than the screen") << "Zone Data" << QStringList{};
-        QTest::newRow("the restore window") << "Restore" << QStringList{};
-        QTest::newRow("the setup mode window") << "Setup Mode" << QStringList{};
-        QTest::newRow("the port setup dialog") << "Setup" << QStringList{};
+            << "main" << QStringList{"monitor", "laptop", "Advanced", "monitor", "laptop"} << QMargins();
+        // A window manager tells the frame only once the window is on screen: a title bar of 20, a
+        // border of 2 and a bottom edge of 5; or a title bar in large print and a thick border.
+        const QMargins managed(2, 20, 2, 5);
+        QTest::newRow("a managed window's title bar, in either view")
+            << "main" << QStringList{"Advanced", "Tasks"} << managed;
+        QTest::newRow("a tall title bar and a thick border")
+            << "main" << QStringList{"Advanced"} << QMargins(6, 56, 6, 12);
+        QTest::newRow("maximised, the views and the terminal switched, then restored")
+            << "main" << QStringList{"maximise", "Advanced", "Terminal", "Tasks", "Terminal", "restore"} << managed;
+        QTest::newRow("maximised in the Advanced view, restored, then Tasks")
+            << "main" << QStringList{"Advanced", "maximise", "restore", "Tasks"} << managed;
+        QTest::newRow("a dialog larger than the screen") << "Zone Data" << QStringList{} << QMargins();
+        QTest::newRow("the restore window") << "Restore" << QStringList{} << QMargins();
+        QTest::newRow("the setup mode window") << "Setup Mode" << QStringList{} << QMargins();
+        QTest::newRow("the port setup dialog") << "Setup" << QStringList{} << QMargins();
         for (const char *other : {"Preferences", "DLINK", "DTYPE", "Software RTU", "Extension Map",
                                   "Simple Extension Map", "Login", "RSSI"})
-            QTest::newRow(other) << other << QStringList{};
+            QTest::newRow(other) << other << QStringList{} << QMargins();
     }
 
     void everyControlIsOnTheScreen()
     {
         QFETCH(QString, window);
         QFETCH(QStringList, steps);
+        QFETCH(QMargins, frame);
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         if (area.width() < 960 || area.height() < 540)
             QSKIP("The window is laid out for screens of 960 x 540 and more.");
+        if (!frame.isNull()) {
+            ScreenFit::setFrameReport([frame](const QWidget &window) -> std::optional<QMargins> {
+                if (window.windowHandle() && window.windowHandle()->isExposed())
+                    return frame;
+                return std::nullopt;
+            });
+        }
+        const auto platformFrames = qScopeGuard([] { ScreenFit::setFrameReport({}); });
         const ScreenFitter fitter;
         auto w = makeWindow();
         w->show();
@@ -532,12 +676,22 @@ private slots:
         shown->show();
         QVERIFY(QTest::qWaitForWindowExposed(shown));
         QSize firstTasks;
+        QSize normal;
+        QSize maximised;
         for (int step = 0; step <= steps.size(); ++step) {
             if (step > 0) {
                 const QString &action = steps[step - 1];
                 // As the user does it: a click on the button, then whatever the window does next.
                 if (action == QLatin1String("Terminal")) {
                     w->tbrToolBar_ButtonClick(action);
+                } else if (action == QLatin1String("maximise")) {
+                    // The window manager's button: the window fills the area, and gives its size back after.
+                    normal = w->size();
+                    w->showMaximized();
+                    QTRY_VERIFY(w->windowHandle()->geometry().size() != normal);
+                    maximised = w->windowHandle()->geometry().size();
+                } else if (action == QLatin1String("restore")) {
+                    w->showNormal();
                 } else if (action.front().isLower()) {
                     const auto screens = QGuiApplication::screens();
                     const auto to = std::find_if(screens.begin(), screens.end(),
@@ -559,6 +713,21 @@ private slots:
             checkEveryControlReachable(*shown, shown->screen()->availableGeometry(), name);
             if (QTest::currentTestFailed())
                 return;
+            // The window manager's state stands, and so does the size it gave.
+            const QStringList done = steps.mid(0, step);
+            const bool isMaximised = done.lastIndexOf(u"maximise"_s) > done.lastIndexOf(u"restore"_s);
+            QCOMPARE(shown->isMaximized(), isMaximised);
+            if (isMaximised)
+                QCOMPARE(shown->size(), maximised);
+            else if (!frame.isNull())
+                QVERIFY2(shown->screen()->availableGeometry().contains(shown->geometry().marginsAdded(frame)),
+                         where(name + u" framed"_s, *shown).constData());
+            // The window opens in the middle of the screen, frame and all.
+            if (step == 0 && !frame.isNull())
+                QVERIFY2((shown->geometry().marginsAdded(frame).center() - area.center()).manhattanLength() <= 2,
+                         where(name + u" centred"_s, *shown).constData());
+            if (steps.value(step - 1) == QLatin1String("restore"))
+                QCOMPARE(shown->size(), normal);
             if (steps.value(step - 1) == QLatin1String("Tasks")) {
                 // Back in the Tasks view the window has the size it had the first time back.
                 if (firstTasks.isEmpty())

@@ -198,6 +198,7 @@ struct Outcome
     QStringList windows;     // the windows with a loop of their own that opened
     QStringList whileHeld;   // the message boxes that waited for an answer while the link was held
     int beeps = 0;
+    QString status;          // the status bar as the operation left it
 };
 
 // What happens once the operation talks to the radio.
@@ -280,9 +281,11 @@ std::optional<Outcome> run(const QString &name, Meanwhile meanwhile, bool withLo
         if (box.buttons == Msg::RetryCancel)
             fullDisk.reset();
     };
+    QString status;
     {
         const ThreadedRadio threaded(rig.radio(), rig.pty());
         op.start(rig, w);
+        status = w.panelStatus->text();
     }
     // A reconnect at the operation's end asks for a read-out, which is the window's timer's and
     // not the operation's: whether it falls inside the settle depends on the machine's load.
@@ -302,6 +305,7 @@ std::optional<Outcome> run(const QString &name, Meanwhile meanwhile, bool withLo
         out.log = contents(logPath(rig));
     }
     out.whileHeld = whileHeld;
+    out.status = status;
     for (const ScriptedDialogs::Shown &shown : rig.dialogs().messages())
         if (shown.title != u"Serial Number Information"_s)   // the help the user asked for
             out.messages << QString(shown.text).replace(QDir::toNativeSeparators(logPath(rig)), logDisplayPath());
@@ -355,27 +359,36 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<int>("meanwhile");
         QTest::addColumn<QStringList>("askedAfter");   // the boxes shown once the operation has ended
+        QTest::addColumn<QString>("toldInStatus");     // what the status bar says as the operation ends
         const QStringList lineError{u"Framing Error"_s};
-        for (const QString op : {u"firmware"_s, u"report"_s, u"read-out"_s, u"program from file"_s})
+        for (const QString op : {u"report"_s, u"read-out"_s, u"program from file"_s})
             QTest::addRow("%s, a framing error on the line", qPrintable(op))
-                << op << int(Meanwhile::FramingError) << lineError;
+                << op << int(Meanwhile::FramingError) << lineError << QString();
+        // The link the error came on is closed for the reconnect: asked after it, the error's
+        // Cancel would close the new link.
+        QTest::newRow("firmware, a framing error on the line")
+            << u"firmware"_s << int(Meanwhile::FramingError) << QStringList()
+            << u"Status: Framing Error during the firmware transfer"_s;
         QTest::newRow("read-out, the log's disk full")
             << u"read-out"_s << int(Meanwhile::LogOnFullDisk)
-            << QStringList{u"The log file could not be written:\r\n"_s + logDisplayPath() + u"\r\n\r\nFile too large"_s};
+            << QStringList{u"The log file could not be written:\r\n"_s + logDisplayPath() + u"\r\n\r\nFile too large"_s}
+            << QString();
         QTest::newRow("read-out, the log deleted")
             << u"read-out"_s << int(Meanwhile::LogDeleted)
             << QStringList{u"The log file is no longer there: it was deleted or moved while it was open.\r\n"_s
-                           + logDisplayPath() + u"\r\n\r\nCreate it again and go on writing the log?"_s};
+                           + logDisplayPath() + u"\r\n\r\nCreate it again and go on writing the log?"_s}
+            << QString();
     }
 
     // A line error or a log that cannot be written, met while an operation holds the link: the
     // operation goes on as after the harmless answer (OK, keep the traffic), and the question is
-    // asked, once, after it.
+    // asked, once, after it; or told, where the link it was about has closed meanwhile.
     void questionsRaisedDuringAnOperationWaitForItsEnd()
     {
         QFETCH(QString, operation);
         QFETCH(int, meanwhile);
         QFETCH(QStringList, askedAfter);
+        QFETCH(QString, toldInStatus);
         const bool withLog = meanwhile != int(Meanwhile::FramingError);
         const std::optional<Outcome> alone = run(operation, Meanwhile::Nothing, withLog);
         if (!alone)
@@ -389,6 +402,8 @@ private slots:
         QCOMPARE(met->file, alone->file);
         QCOMPARE(met->messages, alone->messages + askedAfter);
         QCOMPARE(met->whileHeld, alone->whileHeld);
+        if (!toldInStatus.isEmpty())
+            QCOMPARE(met->status, toldInStatus);
         if (meanwhile == int(Meanwhile::LogOnFullDisk)) {
             // Retry wrote what was kept: the log is whole.
             QCOMPARE(met->log, alone->log);

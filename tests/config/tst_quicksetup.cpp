@@ -1,4 +1,4 @@
-// The NEW RADIO quick setup against the simulated radio over a pseudo-terminal: the lines the
+// The NEW RADIO quick setup against the simulated radio, which answers in the program's time: the lines the
 // radio receives in order, the questions asked, and the Tasks view's state during and after every
 // way through; the "XMAP Setting" dialog's two steps; the address warning and the picture window.
 #include "app/frmCorvista.h"
@@ -32,11 +32,23 @@ Q_DECLARE_METATYPE(XmapActions)
 
 namespace {
 
-// The baseline ends at the port's 2 s time-out: at this scale that is 200 ms of real time, room
-// enough for a busy machine to let the radio answer a command that it does answer.
-constexpr double Scale = 0.1;
-
 using Role = frmCorvista::QuickSetupRole;
+
+// A list as its texts, quoted and with line ends shown, for a failing compare.
+QString texts(const QStringList &list)
+{
+    QStringList quoted;
+    for (QString text : list)
+        quoted << u'"' + text.replace(u'\r', QLatin1String("\\r")).replace(u'\n', QLatin1String("\\n")) + u'"';
+    return QStringLiteral("(%1) ").arg(list.size()) + quoted.join(QStringLiteral(", "));
+}
+
+#define COMPARE_TEXTS(actual, expected)                                                                               \
+    do {                                                                                                               \
+        const QStringList got_ = (actual), wanted_ = (expected);                                                       \
+        QVERIFY2(got_ == wanted_,                                                                                      \
+                 qPrintable(QStringLiteral("\n   got: %1\nwanted: %2").arg(texts(got_), texts(wanted_))));            \
+    } while (false)
 
 const QStringList NewRadioCommands = {QStringLiteral("FEC ON"), QStringLiteral("RETRY 3"),
                                       QStringLiteral("BUFF OFF")};
@@ -53,8 +65,8 @@ QString programming(int dots)
     return QStringLiteral("\r\n").repeated(5) + QStringLiteral("PROGRAMMING") + QString(dots, QLatin1Char('.'));
 }
 
-// What the program sent, once the radio has read at least `expected` lines (it reads only while
-// events run, and the setup's pauses run none), and whatever follows them a moment later.
+// What the program sent, once the radio has heard at least `expected` lines, and whatever follows
+// them a moment later.
 QStringList heard(RadioRig &rig, qsizetype expected)
 {
     auto commands = [&rig] {
@@ -111,7 +123,8 @@ void runSetup(frmCorvista &w, Role role)
 }
 
 // Acts on the XMAP dialog as soon as the sub-remote setup shows it. A dialog the actions leave
-// open is cancelled, so a failing test cannot hang in its modal loop.
+// open is cancelled, so a failing test cannot hang in its modal loop. That loop is the dialog's
+// own, where the program's clock stands still: the poll runs on real time.
 [[nodiscard]] std::unique_ptr<QTimer> onXmapDialog(frmCorvista &w, XmapActions actions)
 {
     auto poll = std::make_unique<QTimer>();
@@ -205,7 +218,7 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(int, dots);
 
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         writeNewRadio();
         w.cmbBaud->setCurrentText(QStringLiteral("19200"));
@@ -227,8 +240,8 @@ private slots:
                                      + QStringList{QStringLiteral("MODE ") + QStringLiteral("MRX")[role],
                                                    "ADDR " + addrSent, "PWR 27", "BAUD 19200"}
                                      + tail;
-        QCOMPARE(heard(rig, expected.size()), expected);
-        QCOMPARE(rig.dialogs().messageTexts().mid(1), messages);
+        COMPARE_TEXTS(heard(rig, expected.size()), expected);
+        COMPARE_TEXTS(rig.dialogs().messageTexts().mid(1), messages);
         QCOMPARE(terminal, programming(dots));
         // Every box after the first question came while the Tasks view stood disabled and the
         // receive event stood aside.
@@ -241,7 +254,7 @@ private slots:
 
     void lineEndInTheAddressSendsNothing()
     {
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         writeNewRadio();
         w.txtNewADDR->setText(QStringLiteral("1000\rPWR 20"));
@@ -249,8 +262,8 @@ private slots:
         runSetup(w, Role::Remote);
         Clock::pumpFor(300);
         QVERIFY(rig.settle());
-        QCOMPARE(rig.radio().lines(), QStringList{});
-        QCOMPARE(rig.dialogs().messageTexts(), QStringList{ControlCharacterMessage()});
+        COMPARE_TEXTS(rig.radio().lines(), QStringList{});
+        COMPARE_TEXTS(rig.dialogs().messageTexts(), QStringList{ControlCharacterMessage()});
         QVERIFY(w.frQuick->isEnabled());
         QVERIFY(!shared().IgnoreCommEvents);
     }
@@ -273,7 +286,7 @@ private slots:
         QFETCH(int, role);
         QFETCH(QString, title);
         QFETCH(QString, firstLine);
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         writeNewRadio();
         w.cmbBaud->setCurrentText(QStringLiteral("4800"));
@@ -289,7 +302,7 @@ private slots:
         QCOMPARE(shown[0].text, firstLine + "\r\n\r\nBAUD: 4800\r\n\r\nADDR: 2001\r\n\r\nPWR: 20 dBm");
         QCOMPARE(shown[0].title, title);
         QCOMPARE(shown[0].buttons, int(Msg::YesNo));
-        QCOMPARE(heard(rig, 0), QStringList{});
+        COMPARE_TEXTS(heard(rig, 0), QStringList{});
         QCOMPARE(w.txtTerm->text(), before);
         QVERIFY(w.frQuick->isEnabled());
         QVERIFY(!shared().RefreshRequested);
@@ -297,13 +310,13 @@ private slots:
 
     void withoutBaselineFileModeComesFirst()
     {
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         rig.dialogs().answerMsgBox(Msg::Yes);
         w.cmdRemote->click();
         QCOMPARE(w.txtTerm->text(), programming(5));
         const QStringList expected = {"MODE R", "ADDR 1000", "PWR 30", "BAUD 9600"};
-        QCOMPARE(heard(rig, expected.size()), expected);
+        COMPARE_TEXTS(heard(rig, expected.size()), expected);
         QCOMPARE(rig.radio().config().mode, QStringLiteral("R"));
         verifyEndState(w, QStringLiteral("Clearing Unit"));
     }
@@ -313,20 +326,20 @@ private slots:
     {
         FakeRadio::Config config = writableRadio();
         config.hangsAt = QStringLiteral("RETRY 3");
-        RIG(rig, Scale, config);
+        RIG(rig, config);
         frmCorvista &w = connectQuietly(rig);
         writeNewRadio();
         rig.dialogs().answerMsgBox(Msg::Yes);
         w.cmdRemote->click();
         const QStringList expected = {"FEC ON", "RETRY 3", "MODE R", "ADDR 1000", "PWR 30", "BAUD 9600"};
-        QCOMPARE(heard(rig, expected.size()), expected);
+        COMPARE_TEXTS(heard(rig, expected.size()), expected);
         QVERIFY(!shared().PortTimedOut);
         verifyEndState(w);
     }
 
     void closedPortShowsErrorAndRestoresTasks()
     {
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         w.MSComm1->setPortOpen(false);
         rig.dialogs().answerMsgBox(Msg::Yes);
@@ -374,7 +387,7 @@ private slots:
     {
         QFETCH(XmapActions, actions);
         QFETCH(QStringList, tail);
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         writeNewRadio();
         rig.dialogs().answerMsgBox(Msg::Yes);
@@ -390,7 +403,7 @@ private slots:
 
         const QStringList role = {"MODE R", "ADDR 1000", "PWR 30", "BAUD 9600"};
         const QStringList expected = NewRadioCommands + role + tail;
-        QCOMPARE(heard(rig, expected.size()), expected);
+        COMPARE_TEXTS(heard(rig, expected.size()), expected);
         QVERIFY(shown);
         QVERIFY(!during.frQuickEnabled);
         QVERIFY(during.ignoring);
@@ -477,12 +490,12 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, reason);
         QFETCH(QStringList, messages);
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = rig.openWindow();
         w.txtNewADDR->setText(text);
         QFocusEvent lost(QEvent::FocusOut, Qt::FocusReason(reason));
         QCoreApplication::sendEvent(w.txtNewADDR, &lost);
-        QCOMPARE(rig.dialogs().messageTexts(), messages);
+        COMPARE_TEXTS(rig.dialogs().messageTexts(), messages);
         QCOMPARE(w.txtNewADDR->text(), text);
         if (!messages.isEmpty())
             QVERIFY(rig.dialogs().messages()[0].title.startsWith(QLatin1String("Invalid ADDR")));
@@ -492,7 +505,7 @@ private slots:
 
     void pictureOpensModelessAndClosesWithMainWindow()
     {
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = rig.openWindow();
         w.cmdRptHelp1->click();
         QVERIFY(frmSimpleRptrSetup::exists());

@@ -5,6 +5,7 @@
 #include "platform/SerialCommControl.h"
 #include "support/MockCommControl.h"
 #include "support/PtyPort.h"
+#include "support/VirtualClock.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -15,6 +16,7 @@
 #include <csignal>
 
 Q_DECLARE_METATYPE(FakeRadio::Stage)
+Q_DECLARE_METATYPE(FakeRadio::Latency)
 
 namespace {
 
@@ -631,6 +633,48 @@ private slots:
         // The write-access probe: the owner name written back inside the echo-off bracket.
         b.send("deco\r");
         QCOMPARE(b.ask(QStringLiteral("own WAVECREST SS")), QStringLiteral("\r\n") + probe + QStringLiteral("\r\n>"));
+    }
+
+    // What a late radio has put in the port by each moment of the program's clock.
+    void latencyDelaysWhatThePortHolds_data()
+    {
+        QTest::addColumn<FakeRadio::Latency>("latency");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QList<int>>("at");            // ms after the write
+        QTest::addColumn<QList<QByteArray>>("holds");  // all the port holds by then
+        const QByteArray mode = answer("mode", "MODE M");
+        const QByteArray pwr = answer("pwr", "PWR 30 dBm");
+        QTest::newRow("every answer 100 ms late, echo and all")
+            << FakeRadio::Latency{100} << QByteArray("mode\r") << QList<int>{0, 99, 100}
+            << QList<QByteArray>{"", "", mode};
+        QTest::newRow("the echo on time, the answer late")
+            << FakeRadio::Latency{300, true} << QByteArray("mode\r") << QList<int>{0, 299, 300}
+            << QList<QByteArray>{"mode", "mode", mode};
+        QTest::newRow("one answer late holds back what follows it")
+            << FakeRadio::Latency{2500, false, QStringLiteral("mode")} << QByteArray("unit\rmode\rpwr\r")
+            << QList<int>{0, 2500} << QList<QByteArray>{answer("unit", "UNIT 12345") + "mode", answer("unit", "UNIT 12345") + mode + pwr};
+        QTest::newRow("a late answer split at its fourth byte")
+            << FakeRadio::Latency{700, false, QStringLiteral("mode"), 4} << QByteArray("mode\r")
+            << QList<int>{0, 700} << QList<QByteArray>{"mode\r\nMO", mode};
+    }
+
+    void latencyDelaysWhatThePortHolds()
+    {
+        QFETCH(FakeRadio::Latency, latency);
+        QFETCH(QByteArray, sent);
+        QFETCH(QList<int>, at);
+        QFETCH(QList<QByteArray>, holds);
+        VirtualClock clock;
+        Bench b;
+        b.radio.setLatency(latency);
+        const qint64 start = Clock::nowMs();
+        b.port.output(sent);
+        QByteArray got;
+        for (qsizetype i = 0; i < at.size(); ++i) {
+            Clock::sleepMs(start + at[i] - Clock::nowMs());
+            got += b.port.input();
+            QCOMPARE(got, holds[i]);
+        }
     }
 
     void closedOnDemandArrivesAsReceiveEvent()

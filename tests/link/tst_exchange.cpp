@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "support/MockCommControl.h"
 #include "support/TestEnv.h"
+#include "support/VirtualClock.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -96,7 +97,8 @@ private slots:
         QFETCH(QString, reply);
         QFETCH(bool, ignoreCase);
         QFETCH(bool, satisfied);
-        TestEnv env(0.01);
+        TestEnv env;
+        VirtualClock clock;
         MockCommControl port;
         port.setPortOpen(true);
         collectInto(port);
@@ -108,7 +110,8 @@ private slots:
 
     void lateReplyIsNotTakenForTheNextAnswer()
     {
-        TestEnv env(0.01);
+        TestEnv env;
+        VirtualClock clock;
         MockCommControl port;
         port.setPortOpen(true);
         collectInto(port);
@@ -126,7 +129,8 @@ private slots:
 
     void waitEndsAtItsDeadlineOnTheMonotonicClock()
     {
-        TestEnv env(0.01);
+        TestEnv env;
+        VirtualClock clock;
         MockCommControl port;
         port.setPortOpen(true);
         const double t0 = Clock::nowSeconds();
@@ -146,7 +150,8 @@ private slots:
     void writeAccessProbeTellsLoggedInFromDenied()
     {
         QFETCH(bool, loggedIn);
-        TestEnv env(0.05);
+        TestEnv env;
+        VirtualClock clock;
         MockCommControl port;
         port.setPortOpen(true);
         collectInto(port);
@@ -168,7 +173,8 @@ private slots:
 
     void silentRadioStopsADirectReadSequenceAfterTwoSeconds()
     {
-        TestEnv env(0.01);
+        TestEnv env;
+        VirtualClock clock;
         MockCommControl *port = nullptr;
         const std::unique_ptr<frmCorvista> w = windowOnMockPort(port);
         shared().PortTimedOut = false;
@@ -211,14 +217,16 @@ private slots:
     void anAnswerThatCameWhileTheProgramDidNotRunCounts()
     {
         QFETCH(QString, wait);
-        TestEnv env(0.01);
+        TestEnv env;
+        VirtualClock clock;
         MockCommControl *port = nullptr;
         const std::unique_ptr<frmCorvista> w = windowOnMockPort(port);
-        // Answers while the program sleeps: past the deadline when it wakes.
+        // The radio answers while the program sleeps (a handler that runs inside the wait and
+        // pauses without handling events): past the deadline when it wakes.
         const auto answerWhileAsleep = [&](qint64 atMs, const QByteArray &answer) {
-            QTimer::singleShot(Clock::realMs(atMs), port, [=] {
+            timerAfter(port, int(atMs), [=] {
+                worldAfter(port, 700, [=] { port->feed(answer); });
                 Clock::sleepMs(1500);
-                port->feed(answer);
             });
         };
         bool got = false;
@@ -266,7 +274,8 @@ private slots:
     {
         QFETCH(int, end);
         QFETCH(QString, collected);
-        TestEnv env(0.05);
+        TestEnv env;
+        VirtualClock clock;
         MockCommControl port;
         port.setPortOpen(true);
         FakeRadio radio;

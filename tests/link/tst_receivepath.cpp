@@ -5,8 +5,10 @@
 #include "link/Exchange.h"
 #include "link/TerminalPane.h"
 #include "platform/Clock.h"
+#include "platform/Dialogs.h"
 #include "support/MockCommControl.h"
 #include "support/TestEnv.h"
+#include "support/VirtualClock.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +25,7 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -57,6 +60,7 @@ class TestReceivePath : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnv> env;
+    std::unique_ptr<VirtualClock> clock;
     std::unique_ptr<frmCorvista> w;
     MockCommControl *port = nullptr;
 
@@ -77,6 +81,7 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
+        clock = std::make_unique<VirtualClock>();
         CommFactory::setFactory([this](QObject *parent) {
             auto p = std::make_unique<MockCommControl>(parent);
             port = p.get();
@@ -93,6 +98,7 @@ private slots:
     void cleanup()
     {
         w.reset();
+        clock.reset();
         env.reset();
     }
 
@@ -295,6 +301,20 @@ private slots:
         QVERIFY(shared().ConnectAborted);
         QVERIFY(port->takeWritten().endsWith("CLOS\r"));
         QVERIFY(w->txtTerm->text().endsWith(QStringLiteral("Disconnected")));
+    }
+
+    // A line error held while an operation owned the link, whose link the operation then closed:
+    // asked afterwards, its Cancel would act on whatever link is open by then. It is told instead.
+    void aHeldLineErrorWhoseLinkClosedIsToldNotAsked()
+    {
+        std::optional<Exchange::LinkOwnership> operation(std::in_place);
+        port->raiseError(CommEv::Frame);
+        QVERIFY(Clock::waitFor([&] { return Dialogs::waiting(QStringLiteral("line error Framing Error")); }, 1000));
+        w->DisconnectRadio();
+        QCOMPARE(w->panelStatus->text(), QStringLiteral("Status: Framing Error on the link before it was closed"));
+        operation.reset();
+        Clock::pumpFor(100);
+        QCOMPARE(env->dialogs().messages().size(), 0);
     }
 
     void typedKeysGoToTheRadioOnlyWhenOpen()
@@ -519,7 +539,6 @@ private slots:
         QFETCH(bool, duringAnOperation);
         QFETCH(int, answer);
         QFETCH(QByteArray, logged);
-        Clock::setScale(0.05);
         const QString path = env->path(QStringLiteral("radio.log"));
         env->dialogs().answerSave(path);
         w->mnuOpenLog_Click();
@@ -582,7 +601,6 @@ private slots:
 
     void portTimeoutReportsAndDisablesActions()
     {
-        Clock::setScale(0.01);
         w->EnableRadioActions();
         shared().PortTimedOut = false;
         w->StartPortTimeout();

@@ -91,7 +91,10 @@ void ScriptedDialogs::showNotice(const QString &text, int icon, const QString &t
 
 QString ScriptedDialogs::showInputBox(const QString &prompt, const QString &title, const QString &defaultText)
 {
-    shown << Shown{QStringLiteral("input"), prompt, title, 0, 0, defaultText, m_openBoxes};
+    const Shown s{QStringLiteral("input"), prompt, title, 0, 0, defaultText, m_openBoxes};
+    shown << s;
+    if (onInputBox)
+        onInputBox(s);
     runModalLoop();
     return m_input.isEmpty() ? QString() : m_input.dequeue();
 }

@@ -43,6 +43,8 @@ public:
     void cancelPrinter() { m_print.enqueue(nullptr); }
     // Called whenever a message box is shown (before it answers), e.g. to act meanwhile.
     std::function<void(const Shown &)> onMsgBox;
+    // The same for an input box.
+    std::function<void(const Shown &)> onInputBox;
     // Modal mode: each box (message, input, file, printer) runs a nested event loop for this many
     // nominal milliseconds before it answers, as a real modal box does while the user reads it:
     // timers fire, the main window ticks, windows close. With windowsToo, a window or menu of the
