@@ -16,6 +16,7 @@
 #include "platform/SettingsStore.h"
 #include "restore/frmRestore.h"
 #include "support/FullDisk.h"
+#include "support/LatencyRows.h"
 #include "support/RadioRig.h"
 
 #include <QCheckBox>
@@ -41,6 +42,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+using namespace Qt::Literals::StringLiterals;
 
 using ConfigChange = std::function<void(FakeRadio::Config &)>;
 Q_DECLARE_METATYPE(ConfigChange)
@@ -128,6 +131,15 @@ QStringList commandsThroughEeco(FakeRadio &radio)
         qWarning("no eeco reached the radio");
     const QStringList heard = commandsHeard(radio);
     return heard.mid(0, heard.indexOf(QStringLiteral("eeco")) + 1);
+}
+
+// The queries of a master's report, as the radio hears them.
+QStringList commandsOnTime()
+{
+    return {"ser",   "srev",    "deco",  "unit",    "OWN",  "OWM",  "mode",  "pwr",   "baud",  "port",
+            "device", "amask",  "asense", "cts",    "ctshold", "rxtot", "rxd", "sleep", "lpmhold", "addr",
+            "csaddr", "hoptime", "skip",  "lpm",    "repeat", "retry", "fec",  "buff",  "saf",   "xaddr",
+            "xmap",  "xrssi",   "xpri",  "dtype",   "dlink", "eeco"};
 }
 
 QString terminalAfter(const QString &word, int dots)
@@ -554,6 +566,57 @@ private slots:
         QEXPECT_FAIL("", "a late radio shifts the report: being mended", Continue);
         QCOMPARE(lines.value(ser + 1), QString());
         QVERIFY(rig.dialogs().messages().isEmpty());
+    }
+
+    // SAVE TO FILE, PRINT and SAVE TO PRESET against a radio that answers late: the file and the
+    // commands of the run on time, or (past the port time-out) one clear message and no file.
+    void everyAnswerStaysWithItsQuery_data()
+    {
+        QTest::addColumn<QString>("via");
+        LatencyRows::addColumns();
+        for (const QString &via : {u"save"_s, u"print"_s, u"preset"_s})
+            LatencyRows::add([&via](const QString &name) -> QTestData & {
+                return QTest::newRow(qPrintable(via + u": "_s + name)) << via;
+            }, u"mode"_s, 11, via != u"save"_s);
+    }
+
+    void everyAnswerStaysWithItsQuery()
+    {
+        QFETCH(QString, via);
+        QFETCH(FakeRadio::Latency, latency);
+        QFETCH(bool, giveUp);
+        RIG(rig);
+        frmCorvista &w = connectAndRead(rig);
+        rig.radio().setLatency(latency);
+        QString path = rig.env().path(QStringLiteral("radio.txt"));
+        QByteArray expected = golden(QStringLiteral("master320.txt"));
+        if (via == u"save"_s) {
+            rig.dialogs().answerSave(path);
+            w.cmdSaveToFile->click();
+        } else if (via == u"print"_s) {
+            path = AppPaths::inProgramFolder(QStringLiteral("Temp/00123456.txt"));
+            expected.prepend("\r\n\r\n");
+            rig.dialogs().cancelPrinter();
+            w.cmdPrint->click();
+        } else {
+            path = rig.env().path(QStringLiteral("Presets/Preset1.txt"));
+            expected.prepend("#PresetFile1\r\n#Name:North tower\r\n#PresetCaption:Tower\r\n");
+            rig.dialogs().answerInput(QStringLiteral("Tower"));
+            rig.dialogs().answerInput(QStringLiteral("North tower"));
+            w.cmdSaveToPreset_Click();
+        }
+        const QStringList messages = rig.dialogs().messageTexts();
+        if (giveUp && !messages.isEmpty()) {
+            QVERIFY2(messages.size() == 1, qPrintable(messages.join(u'\n')));
+            QVERIFY(!QFile::exists(path));
+            QVERIFY(!shared().ReportWritten);
+            return;
+        }
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+        const QByteArray difference = byteDifference(readFile(path), expected);
+        QVERIFY2(difference.isEmpty(), difference.constData());
+        // The same queries in the same order; only the nudges of the "ser" wait may come between.
+        COMPARE_TEXTS(commandsThroughEeco(rig.radio()), commandsOnTime());
     }
 
     // A radio that answers at once still leaves the window its events: the timers tick (and the
