@@ -7,6 +7,7 @@
 #include "common/SharedState.h"
 #include "config/ConfigFiles.h"
 #include "link/DeviceLoss.h"
+#include "link/PromptLedger.h"
 #include "link/TerminalPane.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -151,6 +152,9 @@ void frmCorvista::SendConfigurationLines(bool unitPrompt)
     Exchange::LinkOwnership senderOwnsLink;
     ConfigSendAborted = false;
     const Exchange::PortTimeout timeout = portTimeout();
+    // A line is answered when the prompt its CR owes has come, counted behind those owed before it:
+    // the file may switch the echo off, so the count and not the echo tells.
+    Exchange::PromptLedger ledger(*MSComm1, CompareMode::IgnoreCase);
     try {
         for (qsizetype i = 0; i < s.ConfigLines.size(); ++i) {
             // The user's Disconnect or Exit ended the run: nothing more is asked or sent.
@@ -183,8 +187,7 @@ void frmCorvista::SendConfigurationLines(bool unitPrompt)
             keepStatusText(entry);
             txtTerm->writeAtEnd(QStringLiteral("."));
             QString collected;
-            if (!Exchange::polledPromptExchange(*MSComm1, Exchange::commandBytes(entry), 0,
-                                                Exchange::PromptEnd::CrLfPrompt, PollPauseMs, timeout, collected)) {
+            if (!Exchange::polledPromptExchange(ledger, entry, false, 0, PollPauseMs, timeout, collected)) {
                 qCInfo(lcConfigLoader) << "no prompt after" << entry;
                 ConfigSendAborted = true;
                 break;

@@ -195,41 +195,4 @@ DirectReadScope::~DirectReadScope()
     shared().IgnoreCommEvents = false;
 }
 
-bool promptReached(const QString &collected, PromptEnd end)
-{
-    if (end == PromptEnd::LastCharIsPrompt)
-        return collected.endsWith(QLatin1Char('>'));
-    return collected.endsWith(QStringLiteral("\r\n>"));
-}
-
-bool polledPromptExchange(CommControl &port, const QByteArray &commandBytes, int pauseMs, PromptEnd end,
-                          int pollPauseMs, const PortTimeout &timeout, QString &collected)
-{
-    port.output(commandBytes);
-    if (pauseMs > 0)
-        Clock::sleepMs(pauseMs);
-    const ArmedPortTimeout armed(timeout, [&] {
-        collected += port.inputText();
-        return promptReached(collected, end);
-    });
-    bool reached = false;
-    for (;;) {
-        if (pollPauseMs > 0)
-            Clock::sleepMs(pollPauseMs);
-        // The window's events are handled on every round, also when the answer is already in.
-        Clock::doEvents();
-        collected += port.inputText();
-        // A time-out that fired while events ran has already told the user; the answer is lost.
-        if (timeout.timedOut())
-            break;
-        if (promptReached(collected, end)) {
-            reached = true;
-            break;
-        }
-        // Wait in the event loop for more input or the time-out, rather than spinning.
-        Clock::waitFor([&] { return port.inBufferCount() > 0 || timeout.timedOut(); }, 100);
-    }
-    return reached;
-}
-
 } // namespace Exchange

@@ -153,8 +153,7 @@ public:
     DirectReadScope &operator=(const DirectReadScope &) = delete;
 };
 
-// The direct-read path's polled exchange: write the command (CR added), then collect the port's
-// input into `collected` until it ends with the prompt or the port time-out fires.
+// The port time-out of a direct-read wait (the main window's tmrPortTO).
 struct PortTimeout
 {
     // Arms the time-out. answered is the wait's last look: when the time runs out, it reads the
@@ -180,16 +179,5 @@ public:
 private:
     const PortTimeout &m_timeout;
 };
-
-enum class PromptEnd {
-    LastCharIsPrompt,   // the report writer: its last character is ">"
-    CrLfPrompt          // the line sender: its last three characters are CR LF ">"
-};
-
-// Returns false when the time-out ended the wait.
-bool polledPromptExchange(CommControl &port, const QByteArray &commandBytes, int pauseMs, PromptEnd end,
-                          int pollPauseMs, const PortTimeout &timeout, QString &collected);
-
-bool promptReached(const QString &collected, PromptEnd end);
 
 } // namespace Exchange

@@ -1,5 +1,6 @@
 #include "link/PromptLedger.h"
 
+#include "common/SharedState.h"
 #include "platform/Clock.h"
 #include "platform/CommControl.h"
 
@@ -171,6 +172,47 @@ bool PromptLedger::waitAnswered(qint64 ms)
         read();
         return answered();
     }, ms);
+}
+
+void echoOff(PromptLedger &ledger)
+{
+    ledger.send(commandBytes(QStringLiteral("deco")));
+    shared().EchoOff = true;
+}
+
+void echoOn(PromptLedger &ledger)
+{
+    ledger.send(commandBytes(QStringLiteral("eeco")));
+    shared().EchoOff = false;
+}
+
+bool polledPromptExchange(PromptLedger &ledger, const QString &command, bool echoed, int pauseMs, int pollPauseMs,
+                          const PortTimeout &timeout, QString &answer)
+{
+    ledger.command(command, echoed);
+    if (pauseMs > 0)
+        Clock::sleepMs(pauseMs);
+    const ArmedPortTimeout armed(timeout, [&ledger] {
+        ledger.read();
+        return ledger.answered();
+    });
+    for (;;) {
+        if (pollPauseMs > 0)
+            Clock::sleepMs(pollPauseMs);
+        // The window's events are handled on every round, also when the answer is already in.
+        Clock::doEvents();
+        ledger.read();
+        // A time-out that fired while events ran has already told the user; the answer is lost.
+        if (timeout.timedOut())
+            return false;
+        if (ledger.answered()) {
+            answer = ledger.takeAnswer();
+            return true;
+        }
+        // Wait in the event loop for more input or the time-out, rather than spinning.
+        CommControl &port = ledger.port();
+        Clock::waitFor([&] { return port.inBufferCount() > 0 || timeout.timedOut(); }, 100);
+    }
 }
 
 } // namespace Exchange

@@ -77,4 +77,16 @@ private:
     bool m_echoed = false;
 };
 
+// The opening and closing halves of the echo-off bracket written through the ledger (their
+// prompts are owed like any other); SharedState::EchoOff follows them.
+void echoOff(PromptLedger &ledger);
+void echoOn(PromptLedger &ledger);
+
+// The direct-read path's polled exchange: writes the command (CR added), pauses, then reads,
+// handling events on every round, until the ledger has the command's whole answer (behind the
+// prompts owed before it) or the port time-out fires. pollPauseMs: a pause before every round.
+// Returns false when the time-out ended the wait.
+bool polledPromptExchange(PromptLedger &ledger, const QString &command, bool echoed, int pauseMs, int pollPauseMs,
+                          const PortTimeout &timeout, QString &answer);
+
 } // namespace Exchange

@@ -474,6 +474,46 @@ private slots:
                 QVERIFY2(!line.startsWith(start), qPrintable(line));
     }
 
+    // An answer that came but holds no value where the report needs one: nothing is saved, the
+    // file there stays, and one message names what is missing.
+    void aValueNotReadSavesNothing_data()
+    {
+        QTest::addColumn<ConfigChange>("change");
+        QTest::addColumn<QStringList>("missing");
+        QTest::newRow("ser answered without a number")
+            << ConfigChange([](FakeRadio::Config &c) { c.bareQueries = {"ser"}; }) << QStringList{"the serial number"};
+        QTest::newRow("srev answered without a version")
+            << ConfigChange([](FakeRadio::Config &c) { c.bareQueries = {"srev"}; })
+            << QStringList{"the firmware version"};
+        QTest::newRow("mode answered without a mode, and an owner name of two lines")
+            << ConfigChange([](FakeRadio::Config &c) {
+                   c.bareQueries = {"mode"};
+                   c.own = QStringLiteral("NORTH\r\nSOUTH");
+               })
+            << QStringList{"OWN", "MODE"};
+    }
+
+    void aValueNotReadSavesNothing()
+    {
+        QFETCH(ConfigChange, change);
+        QFETCH(QStringList, missing);
+        RIG(rig);
+        frmCorvista &w = connectAndRead(rig);
+        change(rig.radio().config());
+        const QString path = rig.env().path(QStringLiteral("radio.txt"));
+        writeFile(path, "#An earlier report\r\n");
+        rig.dialogs().answerSave(path);
+        rig.dialogs().answerMsgBox(Msg::Yes);
+        w.cmdSaveToFile->click();
+
+        QCOMPARE(readFile(path), QByteArray("#An earlier report\r\n"));
+        COMPARE_TEXTS(rig.dialogs().messageTexts().mid(1), QStringList{ConfigReport::notReadMessage(path, missing)});
+        QVERIFY(!shared().ReportWritten);
+        QVERIFY(!shared().IgnoreCommEvents);
+        QVERIFY(w.frQuick->isEnabled());
+        QVERIFY(commandsThroughEeco(rig.radio()).endsWith(QStringLiteral("eeco")));
+    }
+
     void portTimeOutKeepsTheChosenFile_data()
     {
         QTest::addColumn<bool>("existed");
@@ -557,13 +597,11 @@ private slots:
         w.cmdSaveToFile->click();
 
         const QByteArray difference = byteDifference(readFile(path), golden(QStringLiteral("master320.txt")));
-        QEXPECT_FAIL("", "a late radio shifts the report: being mended", Continue);
         QVERIFY2(difference.isEmpty(), difference.constData());
         QVERIFY(rig.settle());
         const QStringList lines = rig.radio().lines();
         const qsizetype ser = lines.indexOf(QStringLiteral("ser"));
         QVERIFY(ser >= 0);
-        QEXPECT_FAIL("", "a late radio shifts the report: being mended", Continue);
         QCOMPARE(lines.value(ser + 1), QString());
         QVERIFY(rig.dialogs().messages().isEmpty());
     }
