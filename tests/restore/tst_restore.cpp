@@ -345,6 +345,13 @@ private slots:
         QTest::newRow("SLEEP ON against a remote") << "R" << "SLEEP ON" << QStringList{"SleepCheck"};
         QTest::newRow("HOPTIME 7 against a remote") << "R" << "HOPTIME 7" << QStringList{};
         QTest::newRow("HOPTIME 7 against a master") << "M" << "HOPTIME 7" << masterChecks;
+        QTest::newRow("XADDR 5 against a remote") << "R" << "XADDR 5" << QStringList{};
+        QTest::newRow("XADDR 5 against a master") << "M" << "XADDR 5" << QStringList{"XADDRCheck"};
+        // "?": the radio's answer to "mode" holds no mode; "?M": a later read-out reads it.
+        QTest::newRow("SLEEP ON against a mode never read") << "?" << "SLEEP ON" << QStringList{};
+        QTest::newRow("HOPTIME 7 against a mode never read") << "?" << "HOPTIME 7" << QStringList{};
+        QTest::newRow("XADDR 5 against a master read after the file")
+            << "?M" << "XADDR 5" << masterChecks + QStringList{"XADDRCheck"};
     }
 
     void fileModeRulesKeepToTheirRows()
@@ -353,11 +360,16 @@ private slots:
         QFETCH(QString, fileLine);
         QFETCH(QStringList, enabled);
         RIG(rig, radioAt(QStringLiteral("3.2.0")));
-        rig.radio().config().mode = mode;
+        const bool unread = mode.startsWith(u'?');
+        if (unread) {
+            mode.remove(0, 1);
+            rig.radio().config().bareQueries = {u"mode"_s};
+        }
+        rig.radio().config().mode = mode.isEmpty() ? u"M"_s : mode;
         frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
         frmRestore *r = openRestore(rig, w);
         QVERIFY(r);
-        QCOMPARE(r->box("Mode")->value(), QStringLiteral("MODE ") + mode);
+        QCOMPARE(r->box("Mode")->value(), unread ? u"n/a"_s : QStringLiteral("MODE ") + mode);
         const QString path = rig.env().path(QStringLiteral("one.txt"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -366,8 +378,22 @@ private slots:
         rig.dialogs().answerOpen(path);
         r->Toolbar1_ButtonClick(QStringLiteral("OpenConfig"));
 
-        for (const QString &c : {"SleepCheck", "CSADDRCheck", "HopCheck", "SkipCheck", "LPMCheck", "RptctCheck",
-                                 "RetryCheck", "FECCheck", "BuffCheck", "SAFCheck"})
+        const QStringList checks = {"SleepCheck", "CSADDRCheck", "HopCheck",   "SkipCheck", "LPMCheck", "RptctCheck",
+                                    "RetryCheck", "FECCheck",    "BuffCheck", "SAFCheck",  "XADDRCheck"};
+        if (unread) {
+            // A mode never read decides nothing: Check All ticks none of its rows.
+            r->CheckAllButton_Click();
+            for (const QString &c : checks)
+                QVERIFY2(!r->check(c)->isEnabled() && !r->check(c)->isChecked(), qPrintable(c));
+            if (mode.isEmpty()) {
+                r->unload();
+                return;
+            }
+            rig.radio().config().bareQueries.clear();
+            r->RequestReread();
+            QVERIFY(Clock::waitFor([&] { return !frmRestore::flags().RereadRequested && !r->readingOut(); }, 60000));
+        }
+        for (const QString &c : checks)
             QVERIFY2(r->check(c)->isEnabled() == enabled.contains(c), qPrintable(c));
         r->unload();
     }
@@ -643,6 +669,9 @@ private slots:
         QTest::newRow("a file where the folder should be") << "folder" << "Not a directory";
         QTest::newRow("radio lost during the save")
             << "radio" << "There was an error communicating with the radio. Please reconnect and try again";
+        QTest::newRow("ser answered without a number") << "ser" << "the serial number could not be read";
+        QTest::newRow("srev answered without a version") << "srev" << "the firmware version could not be read";
+        QTest::newRow("DLINK never read: no DLINK OFF for it") << "dlink" << "DLINK could not be read";
     }
 
     void failedSaveKeepsTheOldFile()
@@ -651,8 +680,12 @@ private slots:
         QFETCH(QString, message);
         RIG(rig, radioAt(QStringLiteral("3.2.0")));
         frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
+        if (failure == u"dlink"_s)
+            rig.radio().config().bareQueries = {failure};
         frmRestore *r = openRestore(rig, w);
         QVERIFY(r);
+        if (failure == u"ser"_s || failure == u"srev"_s)
+            rig.radio().config().bareQueries = {failure};
         QString path = rig.env().path(QStringLiteral("saved.txt"));
         const QByteArray before("Created by an earlier save\r\nUNIT 10001\r\n");
         QFile old(path);
