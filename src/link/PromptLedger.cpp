@@ -152,6 +152,15 @@ void PromptLedger::writeOff()
     m_pending.clear();
 }
 
+QString PromptLedger::dropWhenIn(qint64 ms)
+{
+    const bool in = waitAllIn(ms);
+    const QString dropped = drop();
+    if (!in)
+        writeOff();
+    return dropped;
+}
+
 bool PromptLedger::waitAllIn(qint64 ms)
 {
     read();
@@ -172,6 +181,15 @@ bool PromptLedger::waitAnswered(qint64 ms)
         read();
         return answered();
     }, ms);
+}
+
+void unawaitedCommand(PromptLedger &ledger, const QString &command, int pauseMs, bool readAndDrop)
+{
+    ledger.send(commandBytes(command));
+    if (pauseMs > 0)
+        Clock::sleepMs(pauseMs);
+    if (readAndDrop)
+        ledger.dropWhenIn();
 }
 
 void echoOff(PromptLedger &ledger)

@@ -58,6 +58,10 @@ public:
     // and what came of them is dropped.
     void writeOff();
 
+    // A read thrown away after a fixed pause: what the CRs written so far owe is waited for first
+    // (handling events, at most ms); prompts that did not come by then are not counted on.
+    QString dropWhenIn(qint64 ms = PortTimeoutMs);
+
     // Reads; while not everything owed has come, or the last command's answer is not whole, waits
     // on, handling events, for at most ms. True when it came.
     bool waitAllIn(qint64 ms = PortTimeoutMs);
@@ -76,6 +80,10 @@ private:
     bool m_awaiting = false;  // its answer is still to be taken
     bool m_echoed = false;
 };
+
+// A command nobody judges, written through the ledger: at most a fixed pause, then a read that is
+// thrown away (dropWhenIn).
+void unawaitedCommand(PromptLedger &ledger, const QString &command, int pauseMs = 0, bool readAndDrop = false);
 
 // The opening and closing halves of the echo-off bracket written through the ledger (their
 // prompts are owed like any other); SharedState::EchoOff follows them.

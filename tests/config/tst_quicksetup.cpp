@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "support/MockCommControl.h"
 #include "support/QuietConnect.h"
+#include "support/LatencyRows.h"
 #include "support/RadioRig.h"
 
 #include <QCheckBox>
@@ -26,6 +27,8 @@
 #include <QTimer>
 
 #include <functional>
+
+using namespace Qt::Literals::StringLiterals;
 
 using XmapActions = std::function<void(frmSimpleXMAP &)>;
 Q_DECLARE_METATYPE(XmapActions)
@@ -152,6 +155,51 @@ XmapActions tick(QList<int> boxes, XmapActions then)
     };
 }
 
+// What a setup left: the commands the radio heard, the main window's boxes as it read them back,
+// the terminal and the boxes shown.
+struct Outcome
+{
+    QStringList wire;
+    QStringList boxes;
+    QString terminal;
+    QStringList messages;
+};
+
+// Sets up a radio that answers as late as latency says in the given role (baud 19200, address
+// 2000, 27 dBm; a repeater in the system, XADDR 5, XMAP boxes 0 and 3), then lets the main
+// window read it back.
+Outcome setupAt(Role role, const FakeRadio::Latency &latency)
+{
+    RadioRig rig(writableRadio());
+    frmCorvista &w = connectQuietly(rig);
+    writeNewRadio();
+    w.cmbBaud->setCurrentText(QStringLiteral("19200"));
+    w.txtNewADDR->setText(QStringLiteral("2000"));
+    w.sldPwr->setValue(27);
+    rig.dialogs().answerMsgBox(Msg::Yes);
+    rig.dialogs().answerMsgBox(Msg::Yes);
+    rig.dialogs().answerInput(QStringLiteral("5"));
+    const auto watch = onXmapDialog(w, tick({0, 3}, [](frmSimpleXMAP &d) {
+        d.cmdSet->click();
+        d.cmdSet->click();
+    }));
+    rig.radio().setLatency(latency);
+    runSetup(w, role);
+    Outcome out;
+    out.terminal = w.txtTerm->text();
+    w.Timer1_Timer();
+    Clock::pumpFor(3000);
+    rig.settle();
+    for (const QString &line : rig.radio().lines())
+        if (!line.isEmpty())
+            out.wire << line;
+    for (auto it = w.Pages.boxes.cbegin(); it != w.Pages.boxes.cend(); ++it)
+        out.boxes << it.key() + u'=' + it.value()->text();
+    out.boxes.sort();
+    out.messages = rig.dialogs().messageTexts();
+    return out;
+}
+
 } // namespace
 
 class TestQuickSetup : public QObject
@@ -250,6 +298,40 @@ private slots:
             QVERIFY(during[n].ignoring);
         }
         verifyEndState(w, NewRadioCommands.last());
+    }
+
+    // Every setup against a radio that answers late: the same commands, the same settings read
+    // back, or (past the port time-out) one clear message.
+    void setupHoldsAtAnyLatency_data()
+    {
+        QTest::addColumn<int>("role");
+        LatencyRows::addColumns();
+        const std::pair<Role, QString> roles[] = {{Role::Master, u"master"_s}, {Role::Remote, u"remote"_s},
+                                                  {Role::Repeater, u"repeater"_s}, {Role::SubRemote, u"sub-remote"_s}};
+        for (const auto &[role, name] : roles)
+            LatencyRows::add([role, name](const QString &row) -> QTestData & {
+                return QTest::newRow(qPrintable(name + u": "_s + row)) << int(role);
+            }, u"PWR 27"_s, 18, role != Role::Master);
+    }
+
+    void setupHoldsAtAnyLatency()
+    {
+        QFETCH(int, role);
+        QFETCH(FakeRadio::Latency, latency);
+        QFETCH(bool, giveUp);
+        static QHash<int, Outcome> onTime;
+        if (!onTime.contains(role))
+            onTime.insert(role, setupAt(Role(role), {}));
+        const Outcome &expected = onTime[role];
+        const Outcome got = setupAt(Role(role), latency);
+        if (giveUp && got.messages.size() > expected.messages.size()) {
+            QCOMPARE(got.messages.size(), expected.messages.size() + 1);
+            return;
+        }
+        COMPARE_TEXTS(got.messages, expected.messages);
+        COMPARE_TEXTS(got.wire, expected.wire);
+        COMPARE_TEXTS(got.boxes, expected.boxes);
+        QCOMPARE(got.terminal, expected.terminal);
     }
 
     void lineEndInTheAddressSendsNothing()
