@@ -7,6 +7,7 @@
 #include "link/TerminalPane.h"
 #include "platform/Clock.h"
 #include "support/QuietConnect.h"
+#include "support/LatencyRows.h"
 #include "support/RadioRig.h"
 
 #include <QDir>
@@ -349,6 +350,44 @@ private slots:
                                             + QString(sent.size(), QLatin1Char('.')));
             QVERIFY(shared().RefreshRequested);
         }
+    }
+
+    // PROGRAM RADIO FROM FILE against a radio that answers late: every line waits for its own
+    // prompt, so the same lines go out and the radio ends the same; past the port time-out the
+    // sending stops with one message.
+    void programFromFileHoldsAtAnyLatency_data()
+    {
+        LatencyRows::addColumns();
+        LatencyRows::add([](const QString &name) -> QTestData & { return QTest::newRow(qPrintable(name)); },
+                         QStringLiteral("ADDR 1001"), 18);
+    }
+
+    void programFromFileHoldsAtAnyLatency()
+    {
+        QFETCH(FakeRadio::Latency, latency);
+        QFETCH(bool, giveUp);
+        RIG(rig, writableRadio());
+        frmCorvista &w = connectQuietly(rig);
+        writeLines(rig.env().path("NewRadio.txt"), Baseline);
+        writeLines(rig.env().path("chosen.txt"), savedConfiguration());
+        rig.dialogs().answerOpen(rig.env().path("chosen.txt"));
+        rig.dialogs().answerInput(QStringLiteral("23456"));
+        rig.radio().setLatency(latency);
+        w.cmdProgramFromFile->click();
+        Clock::pumpFor(3000);
+        QVERIFY(rig.settle());
+        const QStringList messages = rig.dialogs().messageTexts();
+        if (giveUp && !messages.isEmpty()) {
+            QCOMPARE(messages.size(), 2);   // the new unit's notice, then the time-out
+            QVERIFY(messages[1].startsWith(QStringLiteral("Radio Communication Error.")));
+            return;
+        }
+        COMPARE_TEXTS(messages, QStringList{"New Unit: UNIT 23456"});
+        COMPARE_TEXTS(heard(rig.radio()), (QStringList{"XPRI 2", "CTS 7", "UNIT 23456", "ADDR 1001", "XADDR 3"}));
+        const FakeRadio::Config &now = rig.radio().config();
+        QCOMPARE(now.unit + u' ' + now.addr + u' ' + now.xaddr + u' ' + now.xpri + u' ' + now.cts,
+                 QStringLiteral("23456 1001 3 2 7"));
+        QVERIFY(!shared().IgnoreCommEvents);
     }
 
     // A radio that answers every line at once still leaves the window its events: the timers
