@@ -176,7 +176,7 @@ private slots:
         QFETCH(int, key);
         w.reset();
         env.reset();
-        RIG(rig, 0.02);
+        RIG(rig);
         frmCorvista &main = connectQuietly(rig);
 
         if (!shared().AdvancedView)
