@@ -313,8 +313,8 @@ private slots:
         QCOMPARE(meanwhile.heard.join(u'|'), alone.heard.join(u'|'));
         QCOMPARE(meanwhile.image, alone.image);
         QCOMPARE(meanwhile.file, alone.file);
-        QCOMPARE(meanwhile.messages.join(u" | "), alone.messages.join(u" | "));
-        QCOMPARE(meanwhile.windows.join(u" | "), alone.windows.join(u" | "));
+        COMPARE_TEXTS(meanwhile.messages, alone.messages);
+        COMPARE_TEXTS(meanwhile.windows, alone.windows);
         // Each refused action said so.
         const auto refused = std::count_if(userActions().begin(), userActions().end(),
                                            [](const UserAction &a) { return a.refused; });
@@ -364,8 +364,8 @@ private slots:
         QCOMPARE(met.heard.join(u'|'), alone.heard.join(u'|'));
         QCOMPARE(met.image, alone.image);
         QCOMPARE(met.file, alone.file);
-        QCOMPARE(met.messages.join(u" | "), (alone.messages + askedAfter).join(u" | "));
-        QCOMPARE(met.whileHeld.join(u" | "), alone.whileHeld.join(u" | "));
+        COMPARE_TEXTS(met.messages, alone.messages + askedAfter);
+        COMPARE_TEXTS(met.whileHeld, alone.whileHeld);
         if (!toldInStatus.isEmpty())
             QCOMPARE(met.status, toldInStatus);
         if (meanwhile == int(Meanwhile::LogOnFullDisk)) {
@@ -417,7 +417,7 @@ private slots:
         heard.removeAll(QString());
         const QString lastWords = wayOut == u"Disconnect"_s ? u"CLOS"_s : u"PASS NONE"_s;
         QVERIFY2(heard.contains(lastWords), qPrintable(heard.join(u'|')));
-        QCOMPARE(heard.mid(heard.lastIndexOf(lastWords) + 1).join(u'|'), QString());
+        COMPARE_TEXTS(heard.mid(heard.lastIndexOf(lastWords) + 1), QStringList());
         QCOMPARE(rig.dialogs().messageTexts().mid(messagesBefore).join(u" | "), QString());
         QVERIFY(!w.MSComm1->portOpen());
         QVERIFY(QFile::exists(frmCorvista::presetPath(1)) == false);
@@ -464,7 +464,7 @@ private slots:
             QVERIFY(Clock::waitFor([&] { return !w.MSComm1->portOpen(); }, 100000));
         QVERIFY(rig.settle());
         QVERIFY2(told.contains(u"firmware upgrade"_s), qPrintable(told));
-        QCOMPARE(rig.dialogs().messageTexts().filter(u"firmware upgrade"_s).join(u" | "), QString());
+        COMPARE_TEXTS(rig.dialogs().messageTexts().filter(u"firmware upgrade"_s), QStringList());
         QStringList heard = rig.radio().lines();
         heard.removeAll(QString());
         QStringList verdicts;
@@ -473,7 +473,7 @@ private slots:
                 verdicts << shown.kind;
         // After a signal nobody may be there to answer: the verdict does not wait, the shut-down
         // follows.
-        QCOMPARE(verdicts.join(u" | "), signal ? u"notice"_s : u"msgbox"_s);
+        COMPARE_TEXTS(verdicts, QStringList{signal ? u"notice"_s : u"msgbox"_s});
         QCOMPARE(w.MSComm1->portOpen(), signal == 0);
         QCOMPARE(heard.mid(heard.indexOf(u"EXIT"_s), 2).join(u'|'), signal ? u"EXIT|PASS NONE"_s : u"EXIT|CLOS"_s);
     }
@@ -500,8 +500,8 @@ private slots:
         QCOMPARE(busyInside, std::optional<bool>(true));
         QStringList heard = rig.radio().lines();
         heard.removeAll(QString());
-        QCOMPARE(heard.mid(heard.indexOf(u"CLOS"_s)).join(u'|'), u"CLOS"_s);
-        QVERIFY2(rig.dialogs().messageTexts().size() == 1, qPrintable(rig.dialogs().messageTexts().join(u" | ")));
+        COMPARE_TEXTS(heard.mid(heard.indexOf(u"CLOS"_s)), QStringList{u"CLOS"_s});
+        QVERIFY2(rig.dialogs().messageTexts().size() == 1, qPrintable(texts(rig.dialogs().messageTexts())));
     }
 };
 

@@ -154,7 +154,7 @@ private slots:
 
         QStringList heard = rig.radio().lines();
         heard.removeAll(QString());
-        QCOMPARE(heard.mid(heard.size() - lastLines.size()).join(u'|'), lastLines.join(u'|'));
+        COMPARE_TEXTS(heard.mid(heard.size() - lastLines.size()), lastLines);
         QVERIFY(!w.MSComm1->portOpen());
     }
 

@@ -323,7 +323,7 @@ const QList<Place> &places()
              QPointer<frmRestore> r = frmRestore::openWindow();
              QVERIFY(r);
              QVERIFY(Clock::waitFor([&r] { return !r || (frmRestore::flags().ExchangeIdle && !r->readingOut()); }, 60000));
-             QVERIFY2(r, qPrintable(rig.dialogs().messageTexts().join(QStringLiteral(" | "))));
+             QVERIFY2(r, qPrintable(texts(rig.dialogs().messageTexts())));
              rig.radio().clearLog();
              rig.dialogs().answerOpen(file);
              r->Toolbar1_ButtonClick(QStringLiteral("OpenConfig"));
@@ -398,7 +398,7 @@ private slots:
         for (const QString &line : rig.radio().lines())
             if (!line.isEmpty())
                 heard << line;
-        QCOMPARE(heard.join(QLatin1Char('|')), at.heard.join(QLatin1Char('|')));
+        COMPARE_TEXTS(heard, at.heard);
         const QStringList messages = rig.dialogs().messageTexts();
         const QString typedMessage = HoldsControlCharacter(character) ? ControlCharacterMessage() : OutsideLatin1Message();
         if (at.told) {

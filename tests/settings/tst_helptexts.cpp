@@ -193,7 +193,7 @@ private slots:
         }
         Clock::pumpFor(100);
 
-        QVERIFY2(rig.dialogs().messages().size() == 1, qPrintable(rig.dialogs().messageTexts().join(u" | ")));
+        QVERIFY2(rig.dialogs().messages().size() == 1, qPrintable(texts(rig.dialogs().messageTexts())));
         QCOMPARE(rig.dialogs().messages()[0].title, u"Radio Mode"_s);
         QVERIFY(rig.settle());
         QVERIFY(rig.radio().received().isEmpty());
