@@ -69,27 +69,6 @@ void writePreset(RadioRig &rig, int slot, const QString &name, const QString &ca
     writeLines(rig.env().path(QStringLiteral("Presets/Preset%1.txt").arg(slot)), preset(slot, name, caption));
 }
 
-// Acts on the modal window T once it shows; closes it a few seconds later if the action did not.
-// The window runs its own modal loop, where the program's clock stands still: both timers run on
-// real time.
-template <typename T>
-[[nodiscard]] std::unique_ptr<QTimer> whenShown(std::function<void(T &)> action)
-{
-    auto poll = std::make_unique<QTimer>();
-    QTimer *timer = poll.get();
-    timer->setInterval(1);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!window || !window->isVisible())
-            return;
-        timer->stop();
-        QTimer::singleShot(3000, window, [window] { window->reject(); });
-        action(*window);
-    });
-    timer->start();
-    return poll;
-}
-
 const QString CaptionPrompt = QStringLiteral("Enter a short name for the preset.\r\n\r\n"
                                              "This will be displayed as the preset\r\nbutton caption.\r\n\r\n"
                                              "(Limit 12 Chars.)");
@@ -482,17 +461,10 @@ private slots:
         writePreset(rig, 2, "Tower site master", "Tower");
         frmCorvista &w = connectQuietly(rig);
         rig.dialogs().answerMsgBox(Msg::No);
-        // The menu runs its own modal loop, where the program's clock stands still: a real-time poll.
-        QTimer poll;
-        poll.setInterval(1);
-        connect(&poll, &QTimer::timeout, [&] {
-            if (QApplication::activePopupWidget() == w.mnuPreset) {
-                poll.stop();
+        const auto watch = whenShown<QMenu>([&](QMenu &menu) {
+            if (&menu == w.mnuPreset)
                 w.mnuPresetDelete->trigger();
-                w.mnuPreset->close();
-            }
         });
-        poll.start();
         if (key == Qt::Key_F10) {
             QTest::keyClick(w.cmdPre[1], Qt::Key_F10, Qt::ShiftModifier);
         } else if (key) {

@@ -25,49 +25,6 @@
 
 namespace {
 
-// Watches the application for the first dialog shown that the test acts on.
-class ShowWatch : public QObject
-{
-public:
-    explicit ShowWatch(std::function<bool(QObject *)> onShow) : m_onShow(std::move(onShow))
-    {
-        qApp->installEventFilter(this);
-    }
-    ~ShowWatch() override { qApp->removeEventFilter(this); }
-
-private:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && !m_done)
-            m_done = m_onShow(watched);
-        return false;
-    }
-
-    std::function<bool(QObject *)> m_onShow;
-    bool m_done = false;
-};
-
-// Acts on the modal dialog T as soon as its opener shows it, at the first round of the dialog's
-// own event loop; the opener's click returns once the dialog has closed. A dialog the action
-// leaves open is cancelled. The watch ends with the returned object.
-template <typename T>
-[[nodiscard]] std::unique_ptr<QObject> whenShown(std::function<void(T &)> action, bool *shown = nullptr)
-{
-    return std::make_unique<ShowWatch>([action, shown](QObject *watched) {
-        auto *dialog = qobject_cast<T *>(watched);
-        if (!dialog)
-            return false;
-        if (shown)
-            *shown = true;
-        QTimer::singleShot(0, dialog, [dialog, action] {
-            action(*dialog);
-            if (dialog->isVisible())
-                dialog->reject();
-        });
-        return true;
-    });
-}
-
 void clickBox(frmCorvista &w, const QString &box)
 {
     emit w.Pages.box(box)->clicked();
