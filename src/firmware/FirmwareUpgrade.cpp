@@ -4,6 +4,7 @@
 
 #include "common/Module1.h"
 #include "common/SharedState.h"
+#include "link/DeviceLoss.h"
 #include "common/frmProgram.h"
 #include "firmware/SRecord.h"
 #include "link/Exchange.h"
@@ -364,7 +365,9 @@ void reportAndReconnect(frmCorvista &w, const Transfer &transfer)
         showVerdict(w, QStringLiteral("Radio programming was successful."), QStringLiteral("Programmed OK"));
     } else {
         s.FirmwareTransferRunning = false;
-        showVerdict(w, QStringLiteral("Radio programming FAILED."), QStringLiteral("Radio Error"));
+        // A device lost on the way has had its one message; the failure follows from it.
+        if (!DeviceLoss::reported())
+            showVerdict(w, QStringLiteral("Radio programming FAILED."), QStringLiteral("Radio Error"));
     }
     setUpgradeEnabled(w, true);
     s.DownloadCancelled = true;

@@ -812,9 +812,7 @@ private slots:
     {
         CommFactory::setFactory(nullptr);
         env.reset();
-        RadioRig rig;
-        if (!rig.ok())
-            QSKIP("This machine gives no pseudo-terminal.");
+        RIG(rig);
         frmCorvista &w = rig.openWindow();
         w.ConnectRadio();
         QVERIFY(w.MSComm1->portOpen());

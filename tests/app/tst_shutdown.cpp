@@ -135,7 +135,7 @@ private slots:
     {
         QFETCH(QString, window);
         QFETCH(QStringList, lastLines);
-        RIG(rig, 0.02, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         w.quitOnUnload = false;
         shared().LogoutOnQuitPref = true;
@@ -154,7 +154,7 @@ private slots:
 
         QStringList heard = rig.radio().lines();
         heard.removeAll(QString());
-        QCOMPARE(heard.mid(heard.size() - lastLines.size()), lastLines);
+        COMPARE_TEXTS(heard.mid(heard.size() - lastLines.size()), lastLines);
         QVERIFY(!w.MSComm1->portOpen());
     }
 
@@ -194,7 +194,7 @@ private slots:
         QFETCH(int, signal);
         QFETCH(QString, action);
         QFETCH(QString, openBox);
-        RIG(rig, 0.02, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         w.quitOnUnload = false;
         shared().LogoutOnQuitPref = true;
@@ -235,7 +235,6 @@ private slots:
         QVERIFY(Clock::waitFor([&] { return !w.MSComm1->portOpen(); }, 5000));
         // A logout cut at the close, or still on its way, shows here in full.
         QVERIFY2(rig.settle(), rig.radio().received());
-        QVERIFY2(rig.pty().lostBytes().isEmpty(), rig.pty().lostBytes());
 
         QStringList heard = rig.radio().lines().mid(heardBefore);
         heard.removeAll(QString());

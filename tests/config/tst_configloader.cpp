@@ -26,22 +26,6 @@ const QString NotAConfigFile = QStringLiteral("The file does not appear to be a 
 const QString TimedOut = QStringLiteral("Radio Communication Error.\r\n\r\nPlease Reconnect.\r\n\r\n"
                                         "If there is still a problem, please check all cabling and the power supply.");
 
-// A list as its texts, quoted and with line ends shown, for a failing compare.
-QString texts(const QStringList &list)
-{
-    QStringList quoted;
-    for (QString text : list)
-        quoted << u'"' + text.replace(u'\r', QLatin1String("\\r")).replace(u'\n', QLatin1String("\\n")) + u'"';
-    return QStringLiteral("(%1) ").arg(list.size()) + quoted.join(QStringLiteral(", "));
-}
-
-#define COMPARE_TEXTS(actual, expected)                                                                               \
-    do {                                                                                                               \
-        const QStringList got_ = (actual), wanted_ = (expected);                                                       \
-        QVERIFY2(got_ == wanted_,                                                                                      \
-                 qPrintable(QStringLiteral("\n   got: %1\nwanted: %2").arg(texts(got_), texts(wanted_))));            \
-    } while (false)
-
 void writeLines(const QString &path, const QStringList &lines, const char *lineEnd = "\r\n")
 {
     QFile f(path);

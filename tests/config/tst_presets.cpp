@@ -31,22 +31,6 @@ Q_DECLARE_METATYPE(Files)
 
 namespace {
 
-// A list as its texts, quoted and with line ends shown, for a failing compare.
-QString texts(const QStringList &list)
-{
-    QStringList quoted;
-    for (QString text : list)
-        quoted << u'"' + text.replace(u'\r', QLatin1String("\\r")).replace(u'\n', QLatin1String("\\n")) + u'"';
-    return QStringLiteral("(%1) ").arg(list.size()) + quoted.join(QStringLiteral(", "));
-}
-
-#define COMPARE_TEXTS(actual, expected)                                                                               \
-    do {                                                                                                               \
-        const QStringList got_ = (actual), wanted_ = (expected);                                                       \
-        QVERIFY2(got_ == wanted_,                                                                                      \
-                 qPrintable(QStringLiteral("\n   got: %1\nwanted: %2").arg(texts(got_), texts(wanted_))));            \
-    } while (false)
-
 // Caption, tooltip, Tag and font size of one button.
 using ButtonState = QStringList;
 
@@ -83,27 +67,6 @@ QStringList preset(int slot, const QString &name, const QString &caption)
 void writePreset(RadioRig &rig, int slot, const QString &name, const QString &caption)
 {
     writeLines(rig.env().path(QStringLiteral("Presets/Preset%1.txt").arg(slot)), preset(slot, name, caption));
-}
-
-// Acts on the modal window T once it shows; closes it a few seconds later if the action did not.
-// The window runs its own modal loop, where the program's clock stands still: both timers run on
-// real time.
-template <typename T>
-[[nodiscard]] std::unique_ptr<QTimer> whenShown(std::function<void(T &)> action)
-{
-    auto poll = std::make_unique<QTimer>();
-    QTimer *timer = poll.get();
-    timer->setInterval(1);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!window || !window->isVisible())
-            return;
-        timer->stop();
-        QTimer::singleShot(3000, window, [window] { window->reject(); });
-        action(*window);
-    });
-    timer->start();
-    return poll;
 }
 
 const QString CaptionPrompt = QStringLiteral("Enter a short name for the preset.\r\n\r\n"
@@ -498,17 +461,10 @@ private slots:
         writePreset(rig, 2, "Tower site master", "Tower");
         frmCorvista &w = connectQuietly(rig);
         rig.dialogs().answerMsgBox(Msg::No);
-        // The menu runs its own modal loop, where the program's clock stands still: a real-time poll.
-        QTimer poll;
-        poll.setInterval(1);
-        connect(&poll, &QTimer::timeout, [&] {
-            if (QApplication::activePopupWidget() == w.mnuPreset) {
-                poll.stop();
+        const auto watch = whenShown<QMenu>([&](QMenu &menu) {
+            if (&menu == w.mnuPreset)
                 w.mnuPresetDelete->trigger();
-                w.mnuPreset->close();
-            }
         });
-        poll.start();
         if (key == Qt::Key_F10) {
             QTest::keyClick(w.cmdPre[1], Qt::Key_F10, Qt::ShiftModifier);
         } else if (key) {

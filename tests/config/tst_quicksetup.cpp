@@ -37,22 +37,6 @@ namespace {
 
 using Role = frmCorvista::QuickSetupRole;
 
-// A list as its texts, quoted and with line ends shown, for a failing compare.
-QString texts(const QStringList &list)
-{
-    QStringList quoted;
-    for (QString text : list)
-        quoted << u'"' + text.replace(u'\r', QLatin1String("\\r")).replace(u'\n', QLatin1String("\\n")) + u'"';
-    return QStringLiteral("(%1) ").arg(list.size()) + quoted.join(QStringLiteral(", "));
-}
-
-#define COMPARE_TEXTS(actual, expected)                                                                               \
-    do {                                                                                                               \
-        const QStringList got_ = (actual), wanted_ = (expected);                                                       \
-        QVERIFY2(got_ == wanted_,                                                                                      \
-                 qPrintable(QStringLiteral("\n   got: %1\nwanted: %2").arg(texts(got_), texts(wanted_))));            \
-    } while (false)
-
 const QStringList NewRadioCommands = {QStringLiteral("FEC ON"), QStringLiteral("RETRY 3"),
                                       QStringLiteral("BUFF OFF")};
 
@@ -125,25 +109,11 @@ void runSetup(frmCorvista &w, Role role)
     }
 }
 
-// Acts on the XMAP dialog as soon as the sub-remote setup shows it. A dialog the actions leave
-// open is cancelled, so a failing test cannot hang in its modal loop. That loop is the dialog's
-// own, where the program's clock stands still: the poll runs on real time.
-[[nodiscard]] std::unique_ptr<QTimer> onXmapDialog(frmCorvista &w, XmapActions actions)
+// Acts on the XMAP dialog as soon as the sub-remote setup shows it; a dialog the actions leave
+// open is cancelled.
+[[nodiscard]] std::unique_ptr<QObject> onXmapDialog(frmCorvista &, XmapActions actions)
 {
-    auto poll = std::make_unique<QTimer>();
-    QTimer *timer = poll.get();
-    timer->setInterval(1);
-    QObject::connect(timer, &QTimer::timeout, [timer, &w, actions] {
-        auto *dialog = w.findChild<frmSimpleXMAP *>();
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        actions(*dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    timer->start();
-    return poll;
+    return whenShown<frmSimpleXMAP>([actions](frmSimpleXMAP &d) { actions(d); });
 }
 
 XmapActions tick(QList<int> boxes, XmapActions then)

@@ -80,22 +80,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-// A list as its texts, quoted and with line ends shown, for a failing compare.
-QString texts(const QStringList &list)
-{
-    QStringList quoted;
-    for (QString text : list)
-        quoted << u'"' + text.replace(u'\r', QLatin1String("\\r")).replace(u'\n', QLatin1String("\\n")) + u'"';
-    return QStringLiteral("(%1) ").arg(list.size()) + quoted.join(QStringLiteral(", "));
-}
-
-#define COMPARE_TEXTS(actual, expected)                                                                               \
-    do {                                                                                                               \
-        const QStringList got_ = (actual), wanted_ = (expected);                                                       \
-        QVERIFY2(got_ == wanted_,                                                                                      \
-                 qPrintable(QStringLiteral("\n   got: %1\nwanted: %2").arg(texts(got_), texts(wanted_))));            \
-    } while (false)
-
 QStringList fileLines(const QString &path)
 {
     QStringList lines = QString::fromLatin1(readFile(path)).split(QStringLiteral("\r\n"));

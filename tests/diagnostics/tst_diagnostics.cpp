@@ -61,19 +61,6 @@ QStringList texts(QLabel *const *labels, int n)
     return out;
 }
 
-// Runs action on the modal window of type W as soon as it shows; returns whether one showed.
-template<typename W>
-void whenShown(const std::function<void(W &)> &action)
-{
-    QTimer::singleShot(0, [action] {
-        W *w = nullptr;
-        Clock::waitFor([&] { return (w = qobject_cast<W *>(QApplication::activeModalWidget())) != nullptr; }, 5000);
-        QVERIFY2(w, "the window did not show");
-        action(*w);
-        if (w->isVisible())
-            w->close();
-    });
-}
 } // namespace
 
 class TestDiagnostics : public QObject
@@ -559,7 +546,7 @@ private slots:
         rig.radio().clearLog();
 
         QStringList seen;
-        whenShown<frmRSSI>([&](frmRSSI &r) {
+        const auto watch = whenShown<frmRSSI>([&](frmRSSI &r) {
             QCOMPARE(r.windowTitle(), QStringLiteral("RSSI"));
             QVERIFY(Clock::waitFor([&] { return r.Text1->text() == QLatin1String("-85 "); }, 5000));
             QCOMPARE(r.ProgressBar1->value(), 85);
@@ -591,7 +578,7 @@ private slots:
         QVERIFY(rig.settle());
 
         bool qualityShown = false;
-        whenShown<frmZoneData>([&](frmZoneData &z) {
+        const auto watch = whenShown<frmZoneData>([&](frmZoneData &z) {
             QCOMPARE(z.windowTitle(), QStringLiteral("Zone Data"));
             QVERIFY(Clock::waitFor([&] { return z.frameZone[6]->title() == QLatin1String("Zone 7 (skipped)"); }, 100000));
             QCOMPARE(z.frameZone[1]->title(), QStringLiteral("Zone 2 (skipped)"));
@@ -603,7 +590,7 @@ private slots:
             QVERIFY(z.zoneTXBar[7]->heightTwips() > z.zoneTXBar[0]->heightTwips());
             z.grab().save(QStringLiteral("/tmp/diag_zonedata.png"));
 
-            whenShown<frmZoneQuality>([&](frmZoneQuality &q) {
+            const auto qualityWatch = whenShown<frmZoneQuality>([&](frmZoneQuality &q) {
                 qualityShown = true;
                 QVERIFY(!z.pollTimer->isActive());
                 QVERIFY(Clock::waitFor([&] { return q.percentUsable[1]->text() != QLatin1String("0"); }, 600000));

@@ -342,17 +342,12 @@ private slots:
     {
         RIG(rig);   // nothing behind port 16
         frmCorvista &w = connectQuietly(rig);
-        QTimer choose;
-        connect(&choose, &QTimer::timeout, &w, [&choose] {
-            if (auto *dialog = qobject_cast<frmProperties *>(QApplication::activeModalWidget())) {
-                choose.stop();
-                dialog->cboPort->setCurrentIndex(15);
-                dialog->cmdOK->click();
-                // The dialog stays after the failure; the user leaves it.
-                dialog->cmdCancel->click();
-            }
+        const auto choose = whenShown<frmProperties>([](frmProperties &dialog) {
+            dialog.cboPort->setCurrentIndex(15);
+            dialog.cmdOK->click();
+            // The dialog stays after the failure; the user leaves it.
+            dialog.cmdCancel->click();
         });
-        choose.start(10);
         w.mnuProperties_Click();
 
         QVERIFY(!w.MSComm1->portOpen());
