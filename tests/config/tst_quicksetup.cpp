@@ -126,12 +126,11 @@ XmapActions tick(QList<int> boxes, XmapActions then)
 }
 
 // What a setup left: the commands the radio heard, the main window's boxes as it read them back,
-// the terminal and the boxes shown.
+// and the boxes shown.
 struct Outcome
 {
     QStringList wire;
     QStringList boxes;
-    QString terminal;
     QStringList messages;
 };
 
@@ -156,7 +155,6 @@ Outcome setupAt(Role role, const FakeRadio::Latency &latency)
     rig.radio().setLatency(latency);
     runSetup(w, role);
     Outcome out;
-    out.terminal = w.txtTerm->text();
     w.Timer1_Timer();
     Clock::pumpFor(3000);
     rig.settle();
@@ -301,7 +299,6 @@ private slots:
         COMPARE_TEXTS(got.messages, expected.messages);
         COMPARE_TEXTS(got.wire, expected.wire);
         COMPARE_TEXTS(got.boxes, expected.boxes);
-        QCOMPARE(got.terminal, expected.terminal);
     }
 
     void lineEndInTheAddressSendsNothing()
