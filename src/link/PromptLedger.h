@@ -44,6 +44,8 @@ public:
     QString read();
 
     int owed() const { return m_owed; }
+    // Text has come that is not taken yet.
+    bool holdsText() const { return !m_pending.isEmpty(); }
     // Every prompt owed has come.
     bool allIn() const;
     // The answer to the last command has come whole.

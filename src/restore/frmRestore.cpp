@@ -410,6 +410,9 @@ void frmRestore::WakeRestoreRadio()
 {
     Busy busy(*this);
     SharedState &s = shared();
+    // Whether anything at all has come from the radio: a radio that is there but late is waited
+    // for at every attempt, one that has said nothing only at the first.
+    bool heard = false;
     try {
         for (int attempt = 0; attempt < 30 && MSComm2->portOpen(); ++attempt) {
             Clock::doEvents();
@@ -422,9 +425,12 @@ void frmRestore::WakeRestoreRadio()
                 Clock::sleepMs(100);
             }
             // An awake radio answers every CR of the attempt; a late one is waited for.
-            const bool awake = m_ledger->waitAllIn();
+            m_ledger->read();
+            const bool awake = attempt == 0 || heard || m_ledger->holdsText() ? m_ledger->waitAllIn()
+                                                                              : m_ledger->allIn();
             if (m_unloaded)
                 break;
+            heard = heard || m_ledger->holdsText();
             s.RxBuffer += m_ledger->drop();
             if (awake)
                 break;

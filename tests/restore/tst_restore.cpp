@@ -247,6 +247,29 @@ private slots:
         QCOMPARE(rig.pty().lostBytes(), QByteArray());
     }
 
+    // A radio asleep for the first two wake-up attempts never answers their CRs: only the third
+    // attempt's prompts are counted on, and the read-out reads every box.
+    void wakeUpCountsOnlyTheAttemptsAnswered()
+    {
+        RIG(rig, radioAt(QStringLiteral("3.2.0")));
+        frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
+        rig.radio().config().silentBursts = rig.radio().burstsHeard() + 2;
+        Clock::setRandomSource([] { return 0.0; });   // every attempt 800 ms
+        qint64 firstQuery = 0;
+        onHeard(&rig.radio(), &w, "unit", [&] { firstQuery = firstQuery ? firstQuery : Clock::nowMs(); });
+        const qint64 t0 = Clock::nowMs();
+        frmRestore *r = openRestore(rig, w);
+        QVERIFY(r);
+        QCOMPARE(rig.radio().burstsHeard() - rig.radio().config().silentBursts, 1);
+        QVERIFY(rig.dialogs().messages().isEmpty());
+        for (const RadioSetting *row : Restore::rows())
+            QVERIFY2(r->boxRead(row->box) != (row->box == u"XMIN"_s || row->box == u"XMAX"_s), qPrintable(row->box));
+        // Only the first silent attempt waited the port time-out for its prompts: three attempts
+        // and one wait, not two.
+        QVERIFY2(firstQuery - t0 < 3 * 800 + 2000 + 1000, qPrintable(QString::number(firstQuery - t0)));
+        r->unload();
+    }
+
     void readOutAsksTheGroupsItsRevisionAllows_data()
     {
         QTest::addColumn<QString>("version");
