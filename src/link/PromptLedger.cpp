@@ -102,6 +102,8 @@ QString PromptLedger::takeAnswer()
     if (!findAnswer(start, end))
         return {};
     const QString answer = m_pending.mid(start, end - start);
+    qCDebug(lcLedger) << "answer to" << m_command << (start > 0 ? "behind" : "") << m_pending.left(start) << ":"
+                      << answer;
     m_pending.remove(0, end);
     // The prompts in front of it were those owed before the command (and any that came for
     // something the ledger never sent); the CRs written after it are still owed.
