@@ -8,22 +8,16 @@
 #include <QStyle>
 #include <QWidget>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 #include <algorithm>
 
 namespace {
 
-// The frame the window manager puts around the window. Until the window has been on screen it is
-// not known: a usual title bar and border stand in for it.
-QMargins frameOf(const QWidget &window)
+ScreenFit::FrameReport &frameReport()
 {
-    if (const QWindow *handle = window.windowHandle()) {
-        const QMargins known = handle->frameMargins();
-        if (!known.isNull())
-            return known;
-    }
-    return {8, 40, 8, 8};
+    static ScreenFit::FrameReport report;
+    return report;
 }
-
 
 // The frame's left (or top) edge moved into the area; a frame larger than the area starts at the
 // area's edge, so the title bar and the menus stay on screen.
@@ -32,26 +26,56 @@ int clamped(int edge, int length, int areaStart, int areaLength)
     return std::max(areaStart, std::min(edge, areaStart + areaLength - length));
 }
 
-void place(QWidget &window, const QRect &area, bool centre)
+void place(QWidget &window, const QRect &area, const QMargins &frame, bool centre)
 {
-    const QMargins frame = frameOf(window);
+    if (area.isEmpty() || ScreenFit::heldByWindowManager(window))
+        return;
     // Shrunk to the area, no smaller than the window's layout allows.
     const QSize size = QLayout::closestAcceptableSize(&window, window.size().boundedTo(area.size().shrunkBy(frame)));
-    if (size != window.size())
-        window.resize(size);
     const QSize outer = size.grownBy(frame);
-    QPoint at = window.pos();
+    // The frame is placed, and the window inside it: a window manager that has not yet framed the
+    // window takes the position given as the window's own, not its frame's.
+    const QPoint inset(frame.left(), frame.top());
+    QPoint at = window.geometry().topLeft() - inset;
     if (centre)
         at = QPoint(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
     at = QPoint(clamped(at.x(), outer.width(), area.x(), area.width()),
                 clamped(at.y(), outer.height(), area.y(), area.height()));
-    if (at != window.pos())
-        window.move(at);
+    const QRect inside(at + inset, size);
+    if (inside != window.geometry())
+        window.setGeometry(inside);
 }
 
 } // namespace
 
 namespace ScreenFit {
+
+void setFrameReport(FrameReport report)
+{
+    frameReport() = std::move(report);
+}
+
+std::optional<QMargins> knownFrame(const QWidget &window)
+{
+    if (const FrameReport &report = frameReport())
+        return report(window);
+    if (const QWindow *handle = window.windowHandle()) {
+        const QMargins known = handle->frameMargins();
+        if (!known.isNull())
+            return known;
+    }
+    return std::nullopt;
+}
+
+QMargins frameOf(const QWidget &window)
+{
+    return knownFrame(window).value_or(QMargins(8, 40, 8, 8));
+}
+
+bool heldByWindowManager(const QWidget &window)
+{
+    return window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized);
+}
 
 QRect availableArea(const QWidget &window)
 {
@@ -61,21 +85,14 @@ QRect availableArea(const QWidget &window)
     return screen ? screen->availableGeometry() : QRect();
 }
 
-QSize room(const QWidget &window, const QRect &area)
+void centreInside(QWidget &window, const QRect &area, std::optional<QMargins> frame)
 {
-    return area.size().shrunkBy(frameOf(window));
+    place(window, area, frame.value_or(frameOf(window)), true);
 }
 
-void centreInside(QWidget &window, const QRect &area)
+void keepInside(QWidget &window, const QRect &area, std::optional<QMargins> frame)
 {
-    if (!area.isEmpty())
-        place(window, area, true);
-}
-
-void keepInside(QWidget &window, const QRect &area)
-{
-    if (!area.isEmpty())
-        place(window, area, false);
+    place(window, area, frame.value_or(frameOf(window)), false);
 }
 
 } // namespace ScreenFit
@@ -122,7 +139,14 @@ QSize ContentFit::need()
 
 QSize ContentFit::room() const
 {
-    return ScreenFit::room(m_window, ScreenFit::availableArea(m_window));
+    return ScreenFit::availableArea(m_window).size().shrunkBy(frame());
+}
+
+// The frame the window manager put around the window when it first showed it, not maximised: a
+// maximised window's frame differs, and the room is for the window as it is when not maximised.
+QMargins ContentFit::frame() const
+{
+    return m_frame.value_or(ScreenFit::frameOf(m_window));
 }
 
 void ContentFit::fitNow()
@@ -132,13 +156,24 @@ void ContentFit::fitNow()
     fit();
 }
 
+void ContentFit::centre()
+{
+    if (!m_frame && !ScreenFit::heldByWindowManager(m_window))
+        m_frame = ScreenFit::knownFrame(m_window);
+    fitNow();
+    ScreenFit::centreInside(m_window, ScreenFit::availableArea(m_window), frame());
+    m_centreAgain = !m_frame;
+}
+
 void ContentFit::fit()
 {
     const QRect area = ScreenFit::availableArea(m_window);
-    if (m_fitting || area.isEmpty())
+    // The fit waits while the window manager has the window's size and place, and follows when
+    // it gives them back.
+    if (m_fitting || area.isEmpty() || m_heldSize.isValid() || ScreenFit::heldByWindowManager(m_window))
         return;
     m_fitting = true;
-    const QSize room = ScreenFit::room(m_window, area);
+    const QSize room = area.size().shrunkBy(frame());
     QSize least = need();
     // Where the room is short one way, that way's scroll bar takes room from the other.
     const int bar = m_window.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &m_scroller);
@@ -152,10 +187,14 @@ void ContentFit::fit()
     const QSize before = m_window.size();
     if (least != m_window.minimumSize())
         m_window.setMinimumSize(least);
-    // A window the user has moved partly off the screen stays there, as long as nothing grew.
-    if (m_placeAgain || m_window.size() != before || m_window.width() > room.width()
-        || m_window.height() > room.height())
-        ScreenFit::keepInside(m_window, area);
+    if (m_centreAgain && m_frame) {
+        ScreenFit::centreInside(m_window, area, frame());
+        m_centreAgain = false;
+    } else if (m_placeAgain || m_window.size() != before || m_window.width() > room.width()
+               || m_window.height() > room.height()) {
+        // A window the user has moved partly off the screen stays there, as long as nothing grew.
+        ScreenFit::keepInside(m_window, area, frame());
+    }
     m_placeAgain = false;
     m_fitting = false;
 }
@@ -166,6 +205,7 @@ void ContentFit::watchScreen()
     if (handle && handle != m_handle) {
         m_handle = handle;
         connect(handle, &QWindow::screenChanged, this, &ContentFit::screenChanged);
+        handle->installEventFilter(this);
     }
     QScreen *screen = m_window.screen();
     if (screen == m_screen)
@@ -188,9 +228,62 @@ void ContentFit::screenChanged()
     fitNow();
 }
 
+// The window manager tells the frame once it has put the window on the screen: the window is
+// fitted to the room the frame leaves, and placed inside the area, title bar and all. A window on
+// the screen with no frame told has none: no window manager puts one around it.
+void ContentFit::frameMaybeKnown()
+{
+    if ((m_frame && !m_frame->isNull()) || m_fitting || !m_window.isVisible()
+        || ScreenFit::heldByWindowManager(m_window))
+        return;
+    std::optional<QMargins> frame = ScreenFit::knownFrame(m_window);
+    if (!frame && m_handle && m_handle->isExposed())
+        frame = QMargins();
+    if (!frame || frame == m_frame)
+        return;
+    m_frame = frame;
+    m_placeAgain = true;
+    fitNow();
+}
+
+void ContentFit::stateChanged(Qt::WindowStates old)
+{
+    const Qt::WindowStates held = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+    if (!(old & held) || ScreenFit::heldByWindowManager(m_window))
+        return;
+    // Back from maximised, the window manager gives back the size the window had before. Until
+    // it has come the window is larger than its room, and the fit waits for it rather than take
+    // its place.
+    const QSize room = this->room();
+    if (m_window.width() > room.width() || m_window.height() > room.height())
+        m_heldSize = m_window.size();
+    else
+        fitNow();
+}
+
 bool ContentFit::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::WindowStateChange:
+        if (watched == &m_window)
+            stateChanged(static_cast<QWindowStateChangeEvent *>(event)->oldState());
+        break;
+    case QEvent::Resize:
+        if (watched != &m_window)
+            break;
+        if (m_heldSize.isValid() && m_window.size() != m_heldSize) {
+            m_heldSize = QSize();
+            fitNow();
+        }
+        frameMaybeKnown();
+        break;
+    case QEvent::Move:
+        if (watched == &m_window)
+            frameMaybeKnown();
+        break;
+    case QEvent::Expose:
+        frameMaybeKnown();
+        break;
     case QEvent::LayoutRequest:
         // The layout takes the change in first; then the window is fitted to what it asks for.
         if (auto *widget = static_cast<QWidget *>(watched); widget->isVisible()) {

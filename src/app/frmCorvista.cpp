@@ -102,6 +102,8 @@ frmCorvista::frmCorvista(QWidget *parent) : QMainWindow(parent)
     Dialogs::setParentWindow(this);
     // A window refused while an operation holds the radio is told as every refused action is.
     Dialogs::setRefusal([this] { tellBusy(); });
+    // Once unloaded the program ends: nobody is there to answer a box.
+    Dialogs::setProgramEnded([this] { return m_unloaded; });
 }
 
 frmCorvista::~frmCorvista()
@@ -110,6 +112,7 @@ frmCorvista::~frmCorvista()
         g_instance = nullptr;
     Dialogs::setParentWindow(nullptr);
     Dialogs::setRefusal(nullptr);
+    Dialogs::setProgramEnded(nullptr);
 }
 
 // ---------------------------------------------------------------- building the window
@@ -594,8 +597,7 @@ void frmCorvista::ClearTempFolder()
 void frmCorvista::placeOnScreen()
 {
     arrangeForScreen();
-    m_fit->fitNow();
-    ScreenFit::centreInside(*this, ScreenFit::availableArea(*this));
+    m_fit->centre();
 }
 
 void frmCorvista::arrangeForScreen()
@@ -618,12 +620,10 @@ void frmCorvista::ToggleTerminal()
     txtTerm->setVisible(s.TerminalVisible);
     // The window's minimum takes in the pane's change before the window is resized to it.
     m_fit->fitNow();
-    if (!s.TerminalVisible) {
-        // The frames move up under the toolbar and the window loses the pane and its margin.
-        resize(width(), s.FormHeight0 - paneHeight - twips(120));
-    } else {
-        resize(width(), s.FormHeight0);
-    }
+    // The frames move up under the toolbar and the window loses the pane and its margin, or takes
+    // them back; a maximised window keeps the size the window manager gave it.
+    if (!ScreenFit::heldByWindowManager(*this))
+        resize(width(), s.TerminalVisible ? s.FormHeight0 : s.FormHeight0 - paneHeight - twips(120));
     s.LayoutReady = true;
 }
 

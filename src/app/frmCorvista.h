@@ -158,6 +158,10 @@ public:
     void mnuOpen_Click();
     void WakeRadio();
     void DisconnectRadio();
+    // Takes back the line errors still waiting to be asked (they came while an operation held the
+    // link): they were about a link that is closing, and their Cancel would close the next one.
+    // Returns their texts ("Framing Error").
+    QStringList withdrawHeldLineErrors();
     void ButtonRefresh_Click();
     void StartConnectClock();
     void StopConnectClock();

@@ -7,6 +7,7 @@
 #include "common/SharedState.h"
 #include "config/ConfigFiles.h"
 #include "link/DeviceLoss.h"
+#include "link/PromptLedger.h"
 #include "link/TerminalPane.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -60,12 +61,15 @@ std::optional<QString> unitNumber(QString answer, QString &trimmed)
     return trimmed;
 }
 
-// Lets the user give this radio its own unit number; returns the line to send.
-QString askUnitLine(const QString &entry)
+// Lets the user give this radio its own unit number; returns the line to send, or nothing when
+// the box was refused (the sending was ended, or the program): nobody is there to ask again.
+std::optional<QString> askUnitLine(const QString &entry)
 {
     QString defaultText = entry;
     for (;;) {
         const QString answer = dialogs().inputBox(unitPrompt(), QStringLiteral("Check UNIT number."), defaultText);
+        if (Dialogs::lastRefused())
+            return std::nullopt;
         if (answer.isEmpty())
             return entry;
         if (!AnswerSendable(answer))
@@ -148,6 +152,9 @@ void frmCorvista::SendConfigurationLines(bool unitPrompt)
     Exchange::LinkOwnership senderOwnsLink;
     ConfigSendAborted = false;
     const Exchange::PortTimeout timeout = portTimeout();
+    // A line is answered when the prompt its CR owes has come, counted behind those owed before it:
+    // the file may switch the echo off, so the count and not the echo tells.
+    Exchange::PromptLedger ledger(*MSComm1, CompareMode::IgnoreCase);
     try {
         for (qsizetype i = 0; i < s.ConfigLines.size(); ++i) {
             // The user's Disconnect or Exit ended the run: nothing more is asked or sent.
@@ -169,14 +176,18 @@ void frmCorvista::SendConfigurationLines(bool unitPrompt)
                 continue;
             }
             if (unitPrompt && entry.contains(UnitWord, Qt::CaseInsensitive)) {
-                entry = askUnitLine(entry);
+                const std::optional<QString> line = askUnitLine(entry);
+                if (!line) {
+                    ConfigSendAborted = true;
+                    break;
+                }
+                entry = *line;
                 s.ConfigLines[i] = entry;
             }
             keepStatusText(entry);
             txtTerm->writeAtEnd(QStringLiteral("."));
             QString collected;
-            if (!Exchange::polledPromptExchange(*MSComm1, Exchange::commandBytes(entry), 0,
-                                                Exchange::PromptEnd::CrLfPrompt, PollPauseMs, timeout, collected)) {
+            if (!Exchange::polledPromptExchange(ledger, entry, false, 0, PollPauseMs, timeout, collected)) {
                 qCInfo(lcConfigLoader) << "no prompt after" << entry;
                 ConfigSendAborted = true;
                 break;

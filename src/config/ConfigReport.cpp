@@ -2,6 +2,7 @@
 
 #include "settings/RadioSettingCatalogue.h"
 
+#include <QDir>
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
@@ -174,6 +175,23 @@ std::optional<QString> firmwareLine(const QString &collected)
     QString answer = collected.mid(start, length);
     answer.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     return QStringLiteral("#With Firmware Version:  ") + answer;
+}
+
+bool isValueLine(const QString &line)
+{
+    return !line.contains(QLatin1Char('\r')) && !line.contains(QLatin1Char('\n'))
+           && line.trimmed() != QLatin1String(">");
+}
+
+QString notReadMessage(const QString &fileName, const QStringList &missing)
+{
+    QString what = missing.value(0);
+    if (missing.size() > 1)
+        what = missing.mid(0, missing.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + missing.last();
+    const QString where = fileName.isEmpty() ? QString() : QStringLiteral(" to ") + QDir::toNativeSeparators(fileName);
+    return QStringLiteral("The configuration was not saved%1: %2 could not be read from the radio.\r\n\r\n"
+                          "Please check the connection and try again.")
+        .arg(where, what);
 }
 
 QByteArray fileLine(const QString &line)

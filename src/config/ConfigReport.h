@@ -68,6 +68,13 @@ std::optional<QString> serialNumberLine(const QString &collected);
 // Nothing when the collected text holds no echoed "srev". Throws CutError.
 std::optional<QString> firmwareLine(const QString &collected);
 
+// A row's line that holds a line end, or a prompt, is not a value the radio gave for that row.
+bool isValueLine(const QString &line);
+
+// What the user is told, once, when a configuration is not saved because values did not come from
+// the radio: what was missing ("the serial number", "MODE"), and the file when the user chose one.
+QString notReadMessage(const QString &fileName, const QStringList &missing);
+
 // A file line as bytes: Latin-1 and CR LF.
 QByteArray fileLine(const QString &line);
 

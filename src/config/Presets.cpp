@@ -115,16 +115,19 @@ QString captionPrompt()
                           "This will be displayed as the preset\r\nbutton caption.\r\n\r\n(Limit 12 Chars.)");
 }
 
-// The caption the user gives, cut to 12 characters with consent; nothing when the user gives up
-// or gives one that the radio cannot take.
+// The caption the user gives, cut to 12 characters with consent; nothing when the user gives up,
+// gives one that the radio cannot take, or nobody is there to answer (a refused box).
 std::optional<QString> askCaption(const QString &title, QString defaultText)
 {
     for (;;) {
         const QString answer = dialogs().inputBox(captionPrompt(), title, defaultText);
+        if (Dialogs::lastRefused())
+            return std::nullopt;
         if (answer.isEmpty()) {
             if (MsgBox(QStringLiteral("Cancel Preset Saving "), Msg::YesNo, Msg::NoIcon,
                        QStringLiteral("Cancel Preset"))
-                == Msg::Yes)
+                    == Msg::Yes
+                || Dialogs::lastRefused())
                 return std::nullopt;
             continue;
         }
@@ -139,6 +142,8 @@ std::optional<QString> askCaption(const QString &title, QString defaultText)
                    Msg::NoIcon, QStringLiteral("New Preset Name"))
             == Msg::OK)
             return cut;
+        if (Dialogs::lastRefused())
+            return std::nullopt;
         defaultText = answer;
     }
 }

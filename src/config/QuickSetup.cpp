@@ -6,6 +6,7 @@
 #include "common/SharedState.h"
 #include "config/frmSimpleRptrSetup.h"
 #include "config/frmSimpleXMAP.h"
+#include "link/PromptLedger.h"
 #include "link/TerminalPane.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -165,6 +166,9 @@ QString frmCorvista::AskRepeaterXaddr()
             QStringLiteral("Enter this repeater's XADDR. (This is the number used by the remotes that are to "
                            "associate with this repeater.)"),
             QStringLiteral("Enter XADDR"), QStringLiteral("1"));
+        // Refused: nobody is there to tell, nor to ask again.
+        if (Dialogs::lastRefused())
+            return {};
         if (answer.isEmpty()) {
             MsgBox(QStringLiteral("REPEATER radio programmed WITH default XADDR of 0"));
             return {};
@@ -186,6 +190,8 @@ QString frmCorvista::AskRepeaterXaddr()
                    Msg::YesNo, Msg::NoIcon, QStringLiteral("XADDR"))
             == Msg::Yes)
             return answer;
+        if (Dialogs::lastRefused())
+            return {};
     }
 }
 
@@ -224,14 +230,17 @@ void frmCorvista::QuickSetup(QuickSetupRole role)
         else if (FileExists(newRadio))
             throw std::runtime_error("the baseline could not be loaded");
 
-        CommControl &port = *MSComm1;
-        Exchange::unawaitedCommand(port, QStringLiteral("MODE ") + texts.modeLetter, 250);
+        // The role's commands and the reads that throw their answers away go through one ledger:
+        // each such read first takes what the commands owe, waited for when the radio is late, so
+        // no answer of the setup outlives it.
+        Exchange::PromptLedger ledger(*MSComm1, CompareMode::IgnoreCase);
+        Exchange::unawaitedCommand(ledger, QStringLiteral("MODE ") + texts.modeLetter, 250);
         dot();
-        Exchange::unawaitedCommand(port, QStringLiteral("ADDR ") + addrCommandValue(addr), 100);
+        Exchange::unawaitedCommand(ledger, QStringLiteral("ADDR ") + addrCommandValue(addr), 100);
         dot();
-        Exchange::unawaitedCommand(port, QStringLiteral("PWR ") + QString::number(pwr), 100);
+        Exchange::unawaitedCommand(ledger, QStringLiteral("PWR ") + QString::number(pwr), 100);
         dot();
-        Exchange::commandLine(port, QStringLiteral("BAUD ") + baud);
+        Exchange::unawaitedCommand(ledger, QStringLiteral("BAUD ") + baud);
 
         switch (role) {
         case QuickSetupRole::Master:
@@ -240,30 +249,30 @@ void frmCorvista::QuickSetup(QuickSetupRole role)
             if (MsgBox(QStringLiteral("Will the MASTER have a REPEATER in the system ?"), Msg::YesNo, Msg::NoIcon,
                        QStringLiteral("Repeater ?"))
                 == Msg::Yes)
-                Exchange::commandLine(port, QStringLiteral("SAF ON"));
+                Exchange::unawaitedCommand(ledger, QStringLiteral("SAF ON"));
             dot();
             Clock::sleepMs(500);
-            port.input();
+            ledger.dropWhenIn();
             break;
         case QuickSetupRole::Remote:
             dot();
             Clock::sleepMs(100);
             Clock::sleepMs(500);
-            port.input();
+            ledger.dropWhenIn();
             break;
         case QuickSetupRole::Repeater: {
             Clock::sleepMs(500);
             dot();
-            port.input();
+            ledger.dropWhenIn();
             const QString xaddr = AskRepeaterXaddr();
             if (!xaddr.isEmpty())
-                Exchange::unawaitedCommand(port, QStringLiteral("XADDR ") + xaddr, 250, true);
+                Exchange::unawaitedCommand(ledger, QStringLiteral("XADDR ") + xaddr, 250, true);
             break;
         }
         case QuickSetupRole::SubRemote: {
             dot();
             Clock::sleepMs(100);
-            frmSimpleXMAP xmap(port, this);
+            frmSimpleXMAP xmap(ledger, this);
             dialogs().execModal(xmap, setupOwnsLink.ticket());
             break;
         }

@@ -7,6 +7,7 @@
 #include "config/ConfigFiles.h"
 #include "config/ConfigReport.h"
 #include "config/ReportPrinter.h"
+#include "link/PromptLedger.h"
 #include "link/TerminalPane.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 Q_LOGGING_CATEGORY(lcReportWriter, "wavecrest.config", QtWarningMsg)
@@ -36,13 +38,12 @@ struct ReportAborted
 {
     QString why;
     bool fileFailed = false;   // why is the system's text for a file that could not be written
+    bool notRead = false;      // values did not come from the radio
 };
 
 // While the "ser" answer is awaited the radio is nudged with CR LF, but no oftener than this,
 // so that a slow radio is not flooded with line ends.
 constexpr qint64 NudgeIntervalMs = 100;
-// As long as the port time-out gives any answer.
-constexpr qint64 NudgePromptsWaitMs = 2000;
 
 QString chooseReportFile(QString name)
 {
@@ -73,55 +74,37 @@ QString chooseReportFile(QString name)
     }
 }
 
-// Each nudge raises a prompt of its own after the answer to "ser". They are collected with that
-// answer, so that none of them is taken for the end of the next answer and shifts every row after
-// it by one. A radio that leaves a nudge unanswered costs this wait, not the report.
-void collectNudgePrompts(CommControl &port, QString &collected, int nudges)
+// Waits for the whole "ser" answer, nudging the radio meanwhile; false when the port time-out
+// ended it. Each nudge owes a prompt of its own, which the ledger takes before the next answer.
+bool awaitSerialNumber(Exchange::PromptLedger &ledger, const Exchange::PortTimeout &timeout, QString &answer)
 {
-    const qsizetype echo = qMax<qsizetype>(0, collected.indexOf(QLatin1String("ser"), 0, Qt::CaseInsensitive));
-    Clock::waitFor(
-        [&] {
-            collected += port.inputText();
-            return collected.mid(echo).count(QLatin1Char('>')) > nudges;
-        },
-        NudgePromptsWaitMs);
-}
-
-// Collects the "ser" answer until it ends with the prompt, nudging the radio meanwhile; false when
-// the port time-out ended it.
-bool collectSerialNumber(CommControl &port, const Exchange::PortTimeout &timeout, QString &collected, int &nudges)
-{
-    const auto reached = [&] { return Exchange::promptReached(collected, Exchange::PromptEnd::LastCharIsPrompt); };
-    if (reached())
-        return true;
-    const Exchange::ArmedPortTimeout armed(timeout, [&] {
-        collected += port.inputText();
-        return reached();
-    });
-    qint64 nudgeDue = Clock::nowMs() + NudgeIntervalMs;
-    for (;;) {
-        collected += port.inputText();
-        if (reached())
-            return true;
-        Clock::waitFor([&] { return port.inBufferCount() > 0 || timeout.timedOut(); },
-                       qMax<qint64>(1, nudgeDue - Clock::nowMs()));
-        if (timeout.timedOut())
-            return false;
-        if (Clock::nowMs() >= nudgeDue) {
-            Exchange::sendRaw(port, QByteArrayLiteral("\r\n"));
-            ++nudges;
-            nudgeDue = Clock::nowMs() + NudgeIntervalMs;
+    CommControl &port = ledger.port();
+    const auto whole = [&ledger] {
+        ledger.read();
+        return ledger.answered();
+    };
+    if (!whole()) {
+        const Exchange::ArmedPortTimeout armed(timeout, whole);
+        qint64 nudgeDue = Clock::nowMs() + NudgeIntervalMs;
+        while (!whole()) {
+            Clock::waitFor([&] { return port.inBufferCount() > 0 || timeout.timedOut(); },
+                           qMax<qint64>(1, nudgeDue - Clock::nowMs()));
+            if (timeout.timedOut())
+                return false;
+            if (Clock::nowMs() >= nudgeDue) {
+                ledger.send(QByteArrayLiteral("\r\n"));
+                nudgeDue = Clock::nowMs() + NudgeIntervalMs;
+            }
         }
     }
+    answer = ledger.takeAnswer();
+    return true;
 }
 
-bool awaitSerialNumber(CommControl &port, const Exchange::PortTimeout &timeout, QString &collected)
+// The name a row's value goes by when it could not be read.
+QString valueName(const Row &row)
 {
-    int nudges = 0;
-    const bool reached = collectSerialNumber(port, timeout, collected, nudges);
-    if (reached && nudges > 0)
-        collectNudgePrompts(port, collected, nudges);
-    return reached;
+    return row.keyword.isEmpty() ? row.query.toUpper() : row.keyword;
 }
 
 } // namespace
@@ -148,19 +131,25 @@ void frmCorvista::SaveConfigurationReport(const QString &fileName, bool printing
     // untouched.
     SafeFileWriter file(path);
     CommControl &port = *MSComm1;
+    // Every byte of the report goes through the ledger, so each answer is the radio's answer to
+    // its own query however late it comes.
+    Exchange::PromptLedger ledger(port, CompareMode::IgnoreCase);
     const Exchange::PortTimeout timeout = portTimeout();
     auto write = [&file](const QString &line) {
         if (!file.write(ConfigReport::fileLine(line)))
             throw ReportAborted{file.errorString(), true};
     };
-    auto exchange = [&](const QString &query, QString &collected) {
-        collected.clear();
-        if (!Exchange::polledPromptExchange(port, Exchange::commandBytes(query), 50,
-                                            Exchange::PromptEnd::LastCharIsPrompt, 0, timeout, collected))
+    auto exchange = [&](const QString &query) {
+        QString answer;
+        if (!Exchange::polledPromptExchange(ledger, query, Exchange::radioEchoes(), 50, 0, timeout, answer))
             throw ReportAborted{QStringLiteral("no answer to ") + query};
+        return answer;
     };
+    // What did not come from the radio: the report is not saved, and the user is told once.
+    QStringList missing;
 
     QString fileError;
+    bool notRead = false;
     try {
         if (!file.open())
             throw ReportAborted{file.errorString(), true};
@@ -173,33 +162,43 @@ void frmCorvista::SaveConfigurationReport(const QString &fileName, bool printing
         write(ConfigReport::createdLine());
         write(ConfigReport::dateLine(QDate::currentDate()));
 
-        // Whatever the radio had pending goes, with the prompts these line ends raise.
-        Exchange::sendRaw(port, QByteArrayLiteral("\r\n\r\n"));
+        // Whatever the radio had pending goes, with the prompts these line ends raise; those still
+        // coming are taken before the first answer.
+        ledger.send(QByteArrayLiteral("\r\n\r\n"));
         Clock::sleepMs(250);
-        port.input();
+        ledger.read();
+        ledger.drop();
 
-        Exchange::commandLine(port, QStringLiteral("ser"));
+        ledger.command(QStringLiteral("ser"), Exchange::radioEchoes());
         Clock::sleepMs(150);
-        QString collected = port.inputText();
         txtTerm->setText(QStringLiteral("\r\n").repeated(5)
                          + (printing ? QStringLiteral("PRINTING.") : QStringLiteral("SAVING.")));
-        if (!awaitSerialNumber(port, timeout, collected))
+        QString answer;
+        if (!awaitSerialNumber(ledger, timeout, answer))
             throw ReportAborted{QStringLiteral("no answer to ser")};
-        if (const auto line = ConfigReport::serialNumberLine(collected))
+        if (const auto line = ConfigReport::serialNumberLine(answer))
             write(*line);
+        else
+            missing << QStringLiteral("the serial number");
         txtTerm->writeAtEnd(QStringLiteral("."));
         Clock::doEvents();
 
-        exchange(QStringLiteral("srev"), collected);
+        answer = exchange(QStringLiteral("srev"));
         txtTerm->writeAtEnd(QStringLiteral("."));
-        if (const auto line = ConfigReport::firmwareLine(collected))
-            write(*line);
+        try {
+            if (const auto line = ConfigReport::firmwareLine(answer))
+                write(*line);
+            else
+                missing << QStringLiteral("the firmware version");
+        } catch (const ConfigReport::CutError &) {
+            missing << QStringLiteral("the firmware version");
+        }
 
         write(QString());
         write(QString());
         // With the echo off every answer starts with its keyword. This bracket's opening half
-        // ends in CR LF.
-        Exchange::echoOff(port);
+        // ends in CR LF; its prompt is taken before the first row's answer.
+        Exchange::echoOff(ledger);
         Exchange::sendRaw(port, QByteArray(1, Exchange::LF));
 
         QString modeLetter;
@@ -208,22 +207,38 @@ void frmCorvista::SaveConfigurationReport(const QString &fileName, bool printing
                 continue;
             if (!printing && !row.status.isEmpty())
                 setStatusText(row.status);
-            exchange(row.query, collected);
-            const QStringList lines = ConfigReport::rowLines(row, collected);
-            if (row.cut == ConfigReport::Cut::FirstSix)
+            answer = exchange(row.query);
+            QStringList lines;
+            try {
+                lines = ConfigReport::rowLines(row, answer);
+            } catch (const ConfigReport::CutError &) {
+                missing << valueName(row);
+            }
+            if (!std::all_of(lines.cbegin(), lines.cend(), ConfigReport::isValueLine)) {
+                missing << valueName(row);
+                lines.clear();
+            }
+            if (row.cut == ConfigReport::Cut::FirstSix) {
+                // The mode decides which rows follow: a report without it is not the radio's.
                 modeLetter = ConfigReport::modeLetter(lines);
+                if (modeLetter.isEmpty() && !missing.contains(valueName(row)))
+                    missing << valueName(row);
+            }
             for (const QString &line : lines)
                 write(line);
             if (ConfigReport::dotAfter(row))
                 txtTerm->writeAtEnd(QStringLiteral("."));
         }
+        if (!missing.isEmpty())
+            throw ReportAborted{QStringLiteral("not read: ") + missing.join(QStringLiteral(", ")), false, true};
 
         if (!file.commit())
             throw ReportAborted{file.errorString(), true};
         Clock::startTimer(*Timer2, 2000);
-        Exchange::echoOn(port);
+        Exchange::echoOn(ledger);
         Clock::sleepMs(250);
-        port.input();
+        ledger.waitAllIn();
+        ledger.drop();
         directRead.reset();
         s.ReportWritten = true;
         return;
@@ -231,6 +246,7 @@ void frmCorvista::SaveConfigurationReport(const QString &fileName, bool printing
         qCInfo(lcReportWriter) << "report aborted:" << e.why;
         if (e.fileFailed)
             fileError = e.why;
+        notRead = e.notRead;
     } catch (const std::exception &e) {
         qCInfo(lcReportWriter) << "report aborted:" << e.what();
     }
@@ -239,9 +255,13 @@ void frmCorvista::SaveConfigurationReport(const QString &fileName, bool printing
     // A failure inside a wait leaves no time-out armed behind it to fire on a later report.
     StopPortTimeout();
     try {
-        Exchange::echoOn(port);
+        Exchange::echoOn(ledger);
         Clock::sleepMs(250);
-        port.input();
+        // A radio that answers is given the time to; one that stopped is not waited for again.
+        if (!s.PortTimedOut)
+            ledger.waitAllIn();
+        ledger.read();
+        ledger.drop();
     } catch (const CommError &e) {
         qCInfo(lcReportWriter) << "no eeco after the abort:" << e.text();
     }
@@ -251,6 +271,9 @@ void frmCorvista::SaveConfigurationReport(const QString &fileName, bool printing
     setStatusText(QString());
     if (!fileError.isEmpty())
         ConfigFiles::showWriteFailure(path, fileError);
+    else if (notRead)
+        MsgBox(ConfigReport::notReadMessage(fileName.isEmpty() ? path : QString(), missing), Msg::OKOnly,
+               Msg::Exclamation, QStringLiteral("Radio Configuration Save"));
     refreshAfterTask();
 }
 

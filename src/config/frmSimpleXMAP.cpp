@@ -1,5 +1,7 @@
 #include "config/frmSimpleXMAP.h"
 
+#include "link/PromptLedger.h"
+
 #include "app/frmCorvista.h"
 #include "config/frmSimpleRptrSetup.h"
 #include "link/Exchange.h"
@@ -22,7 +24,15 @@ constexpr int BoxesPerRow = 8;
 constexpr int PictureGap = 8;
 } // namespace
 
-frmSimpleXMAP::frmSimpleXMAP(CommControl &port, QWidget *parent) : QDialog(parent), m_port(port)
+frmSimpleXMAP::frmSimpleXMAP(CommControl &port, QWidget *parent)
+    : frmSimpleXMAP(*new Exchange::PromptLedger(port, CompareMode::IgnoreCase), parent)
+{
+    m_ownLedger.reset(&m_ledger);
+}
+
+frmSimpleXMAP::~frmSimpleXMAP() = default;
+
+frmSimpleXMAP::frmSimpleXMAP(Exchange::PromptLedger &ledger, QWidget *parent) : QDialog(parent), m_ledger(ledger)
 {
     setObjectName(QStringLiteral("frmSimpleXMAP"));
     setWindowTitle(QStringLiteral("XMAP Setting"));
@@ -146,8 +156,8 @@ void frmSimpleXMAP::cmdSet_Click()
 
 void frmSimpleXMAP::setXmap()
 {
-    m_port.input();
-    Exchange::unawaitedCommand(m_port, QStringLiteral("XMAP ") + ExtensionMap::radioForm(XmapBits), 500, true);
+    m_ledger.dropWhenIn();
+    Exchange::unawaitedCommand(m_ledger, QStringLiteral("XMAP ") + ExtensionMap::radioForm(XmapBits), 500, true);
     Clock::sleepMs(250);
     XpriStep = true;
     Clock::doEvents();
@@ -157,15 +167,15 @@ void frmSimpleXMAP::setXmap()
 
 void frmSimpleXMAP::setXpri()
 {
-    m_port.input();
+    m_ledger.dropWhenIn();
     for (int n = 0; n < ExtensionMap::AddressCount; ++n) {
         if (chkXADDR[n]->isChecked()) {
             SelectedXaddr = n;
             break;
         }
     }
-    Exchange::unawaitedCommand(m_port, QStringLiteral("XPRI ") + QString::number(SelectedXaddr), 500, true);
-    m_port.input();
+    Exchange::unawaitedCommand(m_ledger, QStringLiteral("XPRI ") + QString::number(SelectedXaddr), 500, true);
+    m_ledger.dropWhenIn();
     accept();
 }
 

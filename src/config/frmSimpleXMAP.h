@@ -1,13 +1,19 @@
 // "XMAP Setting": the last step of a sub-remote's quick setup. On the same 32 boxes the user first
 // picks the extension addresses the remote may associate with (sent as its extension map), then
-// the one it tries first (sent as XPRI). Answers are read straight from the port and dropped.
+// the one it tries first (sent as XPRI). Answers are read straight from the port and dropped, as
+// the quick setup's prompt ledger takes them.
 #pragma once
 
 #include "settings/ExtensionMap.h"
 
 #include <QDialog>
 
+#include <memory>
+
 class CommControl;
+namespace Exchange {
+class PromptLedger;
+}
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -16,7 +22,11 @@ class frmSimpleXMAP : public QDialog
 {
     Q_OBJECT
 public:
+    // On the ledger of the setup that shows it, which knows what the setup's commands still owe.
+    explicit frmSimpleXMAP(Exchange::PromptLedger &ledger, QWidget *parent = nullptr);
+    // On a port of its own (a ledger of its own).
     explicit frmSimpleXMAP(CommControl &port, QWidget *parent = nullptr);
+    ~frmSimpleXMAP() override;
 
     QCheckBox *chkXADDR[ExtensionMap::AddressCount] = {};   // chkXADDR[n] stands for XADDR n
     QLabel *lblMain = nullptr;
@@ -42,6 +52,7 @@ private:
     void setXmap();
     void setXpri();
 
-    CommControl &m_port;
+    std::unique_ptr<Exchange::PromptLedger> m_ownLedger;
+    Exchange::PromptLedger &m_ledger;
     bool InClick = false;   // the code is ticking boxes itself
 };

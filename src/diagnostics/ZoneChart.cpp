@@ -4,6 +4,7 @@
 #include "common/SharedState.h"
 #include "platform/LinkGate.h"
 #include "link/Exchange.h"
+#include "link/PromptLedger.h"
 #include "platform/Clock.h"
 #include "platform/CommControl.h"
 
@@ -282,7 +283,7 @@ void AwaitedAnswer::look(const QString &rx)
         return;
     // Without the echo (or with it thrown away) the next prompt is the answer's.
     const bool ended = m_cut || !Exchange::radioEchoes()
-                           ? rx.contains(Prompt::Ready)
+                           ? Exchange::promptCount(rx) > 0
                            : Exchange::answerEnd(rx, m_command, Prompt::Ready, CompareMode::Exact) > 0;
     if (ended)
         m_owed = false;

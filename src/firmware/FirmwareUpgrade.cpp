@@ -4,6 +4,7 @@
 
 #include "common/Module1.h"
 #include "common/SharedState.h"
+#include "link/DeviceLoss.h"
 #include "common/frmProgram.h"
 #include "firmware/SRecord.h"
 #include "link/Exchange.h"
@@ -364,7 +365,9 @@ void reportAndReconnect(frmCorvista &w, const Transfer &transfer)
         showVerdict(w, QStringLiteral("Radio programming was successful."), QStringLiteral("Programmed OK"));
     } else {
         s.FirmwareTransferRunning = false;
-        showVerdict(w, QStringLiteral("Radio programming FAILED."), QStringLiteral("Radio Error"));
+        // A device lost on the way has had its one message; the failure follows from it.
+        if (!DeviceLoss::reported())
+            showVerdict(w, QStringLiteral("Radio programming FAILED."), QStringLiteral("Radio Error"));
     }
     setUpgradeEnabled(w, true);
     s.DownloadCancelled = true;
@@ -375,12 +378,19 @@ void reportAndReconnect(frmCorvista &w, const Transfer &transfer)
     // The shut-down follows at once: it logs out on the link as it stands.
     if (w.quitAfterFirmwareTransfer)
         return;
+    // A line error met during the transfer waits for the upgrade to end; by then it would be asked
+    // about the new link, and its Cancel would close that. The link it was about closes here: it
+    // is told in the status bar once the new link is up.
+    const QStringList lineErrors = w.withdrawHeldLineErrors();
     w.DisconnectRadio();
     s.ShowCommStatus = true;
     Clock::sleepMs(500);
     // The disconnect leaves ConnectAborted set, which makes the connect sequence skip its
     // wake-up, and the radio actions disabled: only the full connect brings the link back.
     w.ConnectRadio();
+    if (!lineErrors.isEmpty())
+        w.setStatusText(QStringLiteral("Status: ") + lineErrors.join(QStringLiteral(", "))
+                        + QStringLiteral(" during the firmware transfer"));
 }
 
 } // namespace

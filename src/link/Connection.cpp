@@ -217,7 +217,12 @@ void frmCorvista::DisconnectRadio()
         }
         showDisconnectedState();
         txtTerm->writeAtEnd(QStringLiteral("Disconnected"));
-        setStatusText(QStringLiteral("Status: "));
+        // A line error that waited for an operation to end was about this link: it is told, not asked.
+        const QStringList lineErrors = withdrawHeldLineErrors();
+        setStatusText(QStringLiteral("Status: ")
+                      + (lineErrors.isEmpty() ? QString()
+                                              : lineErrors.join(QStringLiteral(", "))
+                                                    + QStringLiteral(" on the link before it was closed")));
         DisableRadioActions();
         s.IgnoreCommEvents = false;
         s.ConnectAborted = true;

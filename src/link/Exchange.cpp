@@ -1,4 +1,5 @@
 #include "link/Exchange.h"
+#include "link/PromptLedger.h"
 
 #include "common/Module1.h"
 #include "common/SharedState.h"
@@ -125,22 +126,16 @@ bool sendAndAwaitAnswer(CommControl &port, const QString &command, const QString
     return answerWait(command, prompt, seconds, mode);
 }
 
-int promptCount(const QString &rx, const QString &prompt, CompareMode mode)
+bool promptsWait(int count, double seconds)
 {
-    return prompt.isEmpty() ? 0 : int(rx.count(prompt, cs(mode)));
-}
-
-bool promptsWait(int count, const QString &prompt, double seconds, CompareMode mode)
-{
-    return Clock::waitFor([&] { return promptCount(shared().RxBuffer, prompt, mode) >= count; },
-                          qint64(seconds * 1000.0));
+    return Clock::waitFor([&] { return promptCount(shared().RxBuffer) >= count; }, qint64(seconds * 1000.0));
 }
 
 bool closingPromptWait(const QString &command, const QString &prompt, int owed, double seconds, CompareMode mode)
 {
     if (radioEchoes())
         return answerWait(command, prompt, seconds, mode);
-    return promptsWait(owed + 1, prompt, seconds, mode);
+    return promptsWait(owed + 1, seconds);
 }
 
 void unawaitedCommand(CommControl &port, const QString &command, int pauseMs, bool readAndDrop)
@@ -168,7 +163,7 @@ void echoOnAwaited(CommControl &port)
 {
     shared().RxBuffer = QStringLiteral(" ");
     echoOn(port);
-    promptsWait(1, Prompt::Ready, EchoPromptSeconds, CompareMode::IgnoreCase);
+    promptsWait(1, EchoPromptSeconds);
 }
 
 void ensureEchoOff(CommControl &port)
@@ -221,43 +216,6 @@ DirectReadScope::DirectReadScope()
 DirectReadScope::~DirectReadScope()
 {
     shared().IgnoreCommEvents = false;
-}
-
-bool promptReached(const QString &collected, PromptEnd end)
-{
-    if (end == PromptEnd::LastCharIsPrompt)
-        return collected.endsWith(QLatin1Char('>'));
-    return collected.endsWith(QStringLiteral("\r\n>"));
-}
-
-bool polledPromptExchange(CommControl &port, const QByteArray &commandBytes, int pauseMs, PromptEnd end,
-                          int pollPauseMs, const PortTimeout &timeout, QString &collected)
-{
-    port.output(commandBytes);
-    if (pauseMs > 0)
-        Clock::sleepMs(pauseMs);
-    const ArmedPortTimeout armed(timeout, [&] {
-        collected += port.inputText();
-        return promptReached(collected, end);
-    });
-    bool reached = false;
-    for (;;) {
-        if (pollPauseMs > 0)
-            Clock::sleepMs(pollPauseMs);
-        // The window's events are handled on every round, also when the answer is already in.
-        Clock::doEvents();
-        collected += port.inputText();
-        // A time-out that fired while events ran has already told the user; the answer is lost.
-        if (timeout.timedOut())
-            break;
-        if (promptReached(collected, end)) {
-            reached = true;
-            break;
-        }
-        // Wait in the event loop for more input or the time-out, rather than spinning.
-        Clock::waitFor([&] { return port.inBufferCount() > 0 || timeout.timedOut(); }, 100);
-    }
-    return reached;
 }
 
 } // namespace Exchange

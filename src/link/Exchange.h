@@ -97,16 +97,16 @@ bool sendAndAwaitAnswer(CommControl &port, const QString &command, const QString
 
 // How long an answer is awaited at most, from its command on, where a wait is not given a deadline
 // of its own: the port time-out.
-constexpr double AnswerSeconds = 2.0;
+constexpr int PortTimeoutMs = 2000;
+constexpr double AnswerSeconds = PortTimeoutMs / 1000.0;
 
-// How many times prompt stands in rx: every CR the program sends raises one prompt.
-int promptCount(const QString &rx, const QString &prompt, CompareMode mode);
-// Waits, handling events, until RxBuffer holds count prompts or the deadline passes.
-bool promptsWait(int count, const QString &prompt, double seconds, CompareMode mode);
+// Waits, handling events, until RxBuffer holds count whole prompts (every CR the program sends
+// raises one) or the deadline passes.
+bool promptsWait(int count, double seconds);
 // Waits, handling events, until the answer to command, the last one written since RxBuffer was
 // reset, has come to the prompt that closes it: the prompt behind its echo, or inside the echo-off
-// bracket, where nothing is echoed, the prompt after the owed ones that earlier commands raise
-// (counted from the same reset). Returns true when the answer closed in time.
+// bracket, where nothing is echoed, the whole prompt after the owed ones that earlier commands
+// raise (counted from the same reset). Returns true when the answer closed in time.
 bool closingPromptWait(const QString &command, const QString &prompt, int owed, double seconds, CompareMode mode);
 
 // A command nobody judges: at most a fixed pause and one read that is thrown away.
@@ -173,8 +173,7 @@ public:
     DirectReadScope &operator=(const DirectReadScope &) = delete;
 };
 
-// The direct-read path's polled exchange: write the command (CR added), then collect the port's
-// input into `collected` until it ends with the prompt or the port time-out fires.
+// The port time-out of a direct-read wait (the main window's tmrPortTO).
 struct PortTimeout
 {
     // Arms the time-out. answered is the wait's last look: when the time runs out, it reads the
@@ -200,16 +199,5 @@ public:
 private:
     const PortTimeout &m_timeout;
 };
-
-enum class PromptEnd {
-    LastCharIsPrompt,   // the report writer: its last character is ">"
-    CrLfPrompt          // the line sender: its last three characters are CR LF ">"
-};
-
-// Returns false when the time-out ended the wait.
-bool polledPromptExchange(CommControl &port, const QByteArray &commandBytes, int pauseMs, PromptEnd end,
-                          int pollPauseMs, const PortTimeout &timeout, QString &collected);
-
-bool promptReached(const QString &collected, PromptEnd end);
 
 } // namespace Exchange

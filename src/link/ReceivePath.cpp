@@ -43,6 +43,9 @@ constexpr qsizetype LogKeptLimit = 8 << 20;
 // How often the log's name is checked to lead to the open file (nominal ms).
 constexpr int LogCheckMs = 1000;
 
+// The key a line error's question waits under, followed by its text.
+const QString LineErrorKey = QStringLiteral("line error ");
+
 QString lineErrorTitle()
 {
     return QStringLiteral("Click Cancel to quit, OK to ignore.");
@@ -103,7 +106,7 @@ void frmCorvista::MSComm1_OnComm()
         // left with an erased radio): the operation goes on as after OK, and the box comes once
         // it has ended, one for each kind of error met meanwhile.
         const std::optional<int> answer = dialogs().askOrHold(
-            QStringLiteral("line error ") + errText, [errText] { return errText; }, Msg::OKCancel, Msg::NoIcon,
+            LineErrorKey + errText, [errText] { return errText; }, Msg::OKCancel, Msg::NoIcon,
             lineErrorTitle(), [this](int later) { lineErrorAnswered(later); });
         if (answer)
             lineErrorAnswered(*answer);
@@ -112,6 +115,14 @@ void frmCorvista::MSComm1_OnComm()
         if (e.number() == CommErr::PortAlreadyOpen || e.number() == CommErr::PortNotOpen)
             showCommErrorBox();
     }
+}
+
+QStringList frmCorvista::withdrawHeldLineErrors()
+{
+    QStringList errors = Dialogs::withdrawStartingWith(LineErrorKey);
+    for (QString &error : errors)
+        error.remove(0, LineErrorKey.size());
+    return errors;
 }
 
 void frmCorvista::lineErrorAnswered(int answer)
@@ -426,6 +437,9 @@ void frmCorvista::mnuOpenLog_Click()
         answer = MsgBox(QStringLiteral("Replace existing file - ") + path + QStringLiteral("?\r\r")
                             + QStringLiteral("Click 'NO' to append to the file."),
                         Msg::YesNoCancel, Msg::Question, Dialogs::applicationTitle());
+        // Cancel asks for another file; a refused question asks nothing more.
+        if (Dialogs::lastRefused())
+            return;
         if (answer != Msg::Cancel)
             break;
     }

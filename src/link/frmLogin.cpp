@@ -204,7 +204,7 @@ void frmLogin::NoneButton_Click()
         CommControl &port = *m_main.MSComm1;
         // The prompts still owed to the window's earlier commands come first: one of them must not
         // pass for the answer to "code none".
-        Exchange::promptsWait(m_promptsOwed, Prompt::Ready, Exchange::AnswerSeconds, CompareMode::Exact);
+        Exchange::promptsWait(m_promptsOwed, Exchange::AnswerSeconds);
         shared().RxBuffer = QStringLiteral(" ");
         const QString command = QStringLiteral("code none");
         Exchange::commandLine(port, command);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -27,6 +28,12 @@ namespace {
 
 QPointer<QWidget> g_parent;
 std::function<void()> g_refusal;
+std::function<bool()> g_programEnded;
+bool g_lastRefused = false;
+// Refusals since the event loop last ran: code that asks again on a refused answer never lets
+// it run, and is reported once it has been refused this often.
+int g_refusalsThisPass = 0;
+constexpr int RepeatedRefusals = 100;
 
 // A question that waits for the link to be free.
 struct WaitingQuestion
@@ -186,11 +193,36 @@ void rememberFolderOf(const QString &path)
         g_lastFolder = folder;
 }
 
-// Whether a window with an event loop of its own must not open now: an operation waits for the
-// radio under this code. The user hears why; an operation that a way out ended, still unwinding,
-// drops its own windows without a word.
-bool refused()
+bool programEnded()
 {
+    return g_programEnded && g_programEnded();
+}
+
+void noteRefusal(const QString &what)
+{
+    g_lastRefused = true;
+    if (g_refusalsThisPass++ == 0) {
+        qCInfo(lcDialogs) << "question refused:" << what;
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [] { g_refusalsThisPass = 0; }, Qt::QueuedConnection);
+    }
+    if (g_refusalsThisPass == RepeatedRefusals)
+        qCWarning(lcDialogs) << "question refused" << RepeatedRefusals
+                             << "times without the event loop running: the code asking it asks again on a refused"
+                                " answer:"
+                             << what;
+}
+
+// Whether a window with an event loop of its own must not open now: the program has ended, or an
+// operation waits for the radio under this code. The user hears why; an operation that a way out
+// ended, still unwinding, drops its own windows without a word, and so does the ended program.
+bool refused(const QString &what)
+{
+    g_lastRefused = false;
+    if (programEnded()) {
+        noteRefusal(what);
+        return true;
+    }
     if (!LinkGate::busy())
         return false;
     if (!LinkGate::operationEnded()) {
@@ -199,12 +231,21 @@ bool refused()
         else
             dialogs().beep();
     }
+    noteRefusal(what);
     return true;
+}
+
+// After a window has run: an answer that came once the program had ended is nobody's.
+bool endedMeanwhile()
+{
+    g_lastRefused = programEnded();
+    return g_lastRefused;
 }
 
 int cancelledAnswer(int buttons)
 {
     switch (buttons) {
+    case Msg::OKOnly: return Msg::OK;
     case Msg::AbortRetryIgnore: return Msg::Abort;
     case Msg::YesNo: return Msg::No;
     default: return Msg::Cancel;
@@ -216,6 +257,11 @@ int cancelledAnswer(int buttons)
 std::optional<int> Dialogs::askOrHold(const QString &key, const std::function<QString()> &text, int buttons, int icon,
                                      const QString &title, const std::function<void(int)> &answeredLater)
 {
+    // Nobody is there to answer: the caller goes on as after the harmless answer.
+    if (programEnded()) {
+        dropWaiting(key);
+        return std::nullopt;
+    }
     if (!LinkGate::busy()) {
         dropWaiting(key);
         const LinkGate::PumpScope round;
@@ -253,7 +299,7 @@ void Dialogs::askWaitingQuestions()
     {
         ~Done() { g_asking = false; }
     } done;
-    while (!g_waiting.empty() && !LinkGate::busy()) {
+    while (!g_waiting.empty() && !LinkGate::busy() && !programEnded()) {
         WaitingQuestion question = std::move(g_waiting.front());
         g_waiting.pop_front();
         int answer;
@@ -276,6 +322,16 @@ void Dialogs::withdrawAll()
     g_waiting.clear();
 }
 
+QStringList Dialogs::withdrawStartingWith(const QString &keyPrefix)
+{
+    QStringList keys;
+    for (const WaitingQuestion &q : g_waiting)
+        if (q.key.startsWith(keyPrefix))
+            keys << q.key;
+    std::erase_if(g_waiting, [&keyPrefix](const WaitingQuestion &q) { return q.key.startsWith(keyPrefix); });
+    return keys;
+}
+
 bool Dialogs::waiting(const QString &key)
 {
     return std::any_of(g_waiting.begin(), g_waiting.end(), [&key](const WaitingQuestion &q) { return q.key == key; });
@@ -283,17 +339,21 @@ bool Dialogs::waiting(const QString &key)
 
 int Dialogs::msgBox(const QString &text, int buttons, int icon, const QString &title)
 {
-    if (buttons == Msg::OKOnly && LinkGate::busy()) {
+    if (buttons == Msg::OKOnly && LinkGate::busy() && !programEnded()) {
+        g_lastRefused = false;
         showNotice(text, icon, title);
         return Msg::OK;
     }
-    if (refused()) {
-        // Only a window the user opened gets here: the program's own questions use askOrHold.
-        qCInfo(lcDialogs) << "question refused during an operation:" << title;
+    // Only a window the user opened gets here while an operation holds the link: the program's own
+    // questions use askOrHold.
+    if (refused(title.isEmpty() ? applicationTitle() : title))
         return cancelledAnswer(buttons);
+    int answer;
+    {
+        const LinkGate::PumpScope round;
+        answer = showMsgBox(text, buttons, icon, title);
     }
-    const LinkGate::PumpScope round;
-    return showMsgBox(text, buttons, icon, title);
+    return endedMeanwhile() ? cancelledAnswer(buttons) : answer;
 }
 
 void Dialogs::notice(const QString &text, int icon, const QString &title)
@@ -303,61 +363,81 @@ void Dialogs::notice(const QString &text, int icon, const QString &title)
 
 QString Dialogs::inputBox(const QString &prompt, const QString &title, const QString &defaultText)
 {
-    if (refused())
+    if (refused(title.isEmpty() ? applicationTitle() : title))
         return {};
-    const LinkGate::PumpScope round;
-    return showInputBox(prompt, title, defaultText);
+    QString answer;
+    {
+        const LinkGate::PumpScope round;
+        answer = showInputBox(prompt, title, defaultText);
+    }
+    return endedMeanwhile() ? QString() : answer;
 }
 
 bool Dialogs::printerDialog(QPrinter &printer)
 {
-    if (refused())
+    if (refused(QStringLiteral("printer")))
         return false;
-    const LinkGate::PumpScope round;
-    return showPrinterDialog(printer);
+    bool accepted;
+    {
+        const LinkGate::PumpScope round;
+        accepted = showPrinterDialog(printer);
+    }
+    return !endedMeanwhile() && accepted;
 }
 
 int Dialogs::execModal(QDialog &dialog, int ownerTicket)
 {
-    if (refused())
+    if (refused(dialog.windowTitle()))
         return QDialog::Rejected;
-    const LinkGate::PumpScope round;
-    std::optional<LinkGate::OwnerCode> ownersWindow;
-    if (ownerTicket != 0)
-        ownersWindow.emplace(ownerTicket);
-    return runDialog(dialog);
+    int result;
+    {
+        const LinkGate::PumpScope round;
+        std::optional<LinkGate::OwnerCode> ownersWindow;
+        if (ownerTicket != 0)
+            ownersWindow.emplace(ownerTicket);
+        result = runDialog(dialog);
+    }
+    return endedMeanwhile() ? int(QDialog::Rejected) : result;
 }
 
 QAction *Dialogs::execMenu(QMenu &menu, const QPoint &pos)
 {
-    if (refused())
+    if (refused(menu.title()))
         return nullptr;
-    const LinkGate::PumpScope round;
-    return runMenu(menu, pos);
+    QAction *chosen;
+    {
+        const LinkGate::PumpScope round;
+        chosen = runMenu(menu, pos);
+    }
+    return endedMeanwhile() ? nullptr : chosen;
 }
 
 QString Dialogs::openFile(const QString &title, const QString &filter, const QString &fileName)
 {
-    if (refused())
+    if (refused(title))
         return {};
     QString path;
     {
         const LinkGate::PumpScope round;
         path = chooseOpenFile(title, filter, fileDialogFolder(), fileName);
     }
+    if (endedMeanwhile())
+        return {};
     rememberFolderOf(path);
     return path;
 }
 
 QString Dialogs::saveFile(const QString &title, const QString &filter, const QString &fileName)
 {
-    if (refused())
+    if (refused(title))
         return {};
     QString path;
     {
         const LinkGate::PumpScope round;
         path = chooseSaveFile(title, filter, fileDialogFolder(), fileName);
     }
+    if (endedMeanwhile())
+        return {};
     rememberFolderOf(path);
     return path;
 }
@@ -404,6 +484,16 @@ QString Dialogs::qtFilter(const QString &filter)
 void Dialogs::setRefusal(std::function<void()> tell)
 {
     g_refusal = std::move(tell);
+}
+
+void Dialogs::setProgramEnded(std::function<bool()> ended)
+{
+    g_programEnded = std::move(ended);
+}
+
+bool Dialogs::lastRefused()
+{
+    return g_lastRefused;
 }
 
 void Dialogs::setParentWindow(QWidget *window)

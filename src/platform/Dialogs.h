@@ -9,6 +9,10 @@
 // bar and answers as if cancelled. Each window's event loop is marked as one round for the link
 // gate, so what runs inside it (a timer, a Disconnect) is not taken for the code that opened it.
 //
+// Once the program has ended (its main window unloaded, its event loops told to end) nobody is
+// there to answer: every box is refused without a word, and one that stood open meanwhile answers
+// as if cancelled. Code that asked gives up on a refusal (lastRefused()) and asks nothing more.
+//
 // That refusal is for windows a user opens. A question the program raises itself from such a
 // handler (a line error, a log that cannot be written) must not be answered for the user with a
 // choice that stops, disconnects, closes or discards: askOrHold keeps it until the link is free
@@ -70,6 +74,8 @@ public:
                                  const QString &title, const std::function<void(int)> &answeredLater);
     // Takes back a waiting question whose subject has gone (the log was closed meanwhile).
     static void withdraw(const QString &key);
+    // Takes back the waiting questions whose keys begin with keyPrefix; returns their keys.
+    static QStringList withdrawStartingWith(const QString &keyPrefix);
     static void withdrawAll();
     static bool waiting(const QString &key);
     // The shell: "OPEN" a web address.
@@ -93,6 +99,12 @@ public:
     // How a refused window is told to the user (the main window's beep and status text); without
     // one, a beep.
     static void setRefusal(std::function<void()> tell);
+    // Whether the program has ended (the main window's unload); without one, never.
+    static void setProgramEnded(std::function<bool()> ended);
+    // Whether the box, window or menu the seam last returned from was refused, or answered by
+    // nobody because the program ended while it stood open: the asking code gives up as after
+    // Cancel and asks nothing more.
+    static bool lastRefused();
 
 protected:
     // Asks the waiting questions, in turn, while the link is free.

@@ -42,7 +42,7 @@ void frmRestore::Timer1_Timer()
 {
     SharedState &s = shared();
     Flags &f = flags();
-    if (m_reading || m_unloaded || !MSComm2->portOpen() || !f.RereadRequested)
+    if (m_reading || m_exchanging || m_unloaded || !MSComm2->portOpen() || !f.RereadRequested)
         return;
     Busy busy(*this);
     Running running(m_reading);
@@ -65,7 +65,8 @@ void frmRestore::Timer1_Timer()
         if (m_unloaded)
             return;
         Clock::sleepMs(50);
-        s.RxBuffer = MSComm2->inputText();   // whatever came before is of no use
+        m_ledger->read();
+        s.RxBuffer = m_ledger->drop();   // whatever came before is of no use
         Delay(80);
         Clock::doEvents();
 
@@ -78,14 +79,20 @@ void frmRestore::Timer1_Timer()
                 const QString &q = row->keyword;
                 const QString reply = restoreExchange(q);
                 if (reply.contains(q) && reply.contains(QLatin1Char('>'))) {
-                    if (q == QLatin1String("repeat") && reply.contains(QStringLiteral("PROGRAMMABLE ONLY")))
+                    if (q == QLatin1String("repeat") && reply.contains(QStringLiteral("PROGRAMMABLE ONLY"))) {
                         box(row->box)->setValue(QStringLiteral("MASTER ONLY"));
-                    else if (const std::optional<QString> value = Restore::cutReply(q, reply, s.InSetupMode))
+                        m_readBoxes.insert(row->box);
+                    } else if (const std::optional<QString> value = Restore::cutReply(q, reply, s.InSetupMode)) {
                         box(row->box)->setValue(*value);
+                        m_readBoxes.insert(row->box);
+                    }
                     if (q == QLatin1String("mode") && f.FileLoaded) {
                         applyRule(int(Restore::Rule::Master));
                         applyRule(int(Restore::Rule::Sleep));
                     }
+                    if (q == QLatin1String("mode") && boxRead(row->box))
+                        for (const int rule : std::exchange(m_rulesAwaitingMode, {}))
+                            applyRule(rule);
                 }
                 if (q == QLatin1String("dtype")) {
                     Delay(100);
@@ -199,6 +206,10 @@ void frmRestore::ReadConfigurationFile()
 void frmRestore::ProgramSelectedSettings()
 {
     Busy busy(*this);
+    // A late radio is waited for, and events run meanwhile: Close waits for the end, and nothing
+    // else talks to the radio or changes the rows being sent.
+    Running exchanging(m_exchanging);
+    flags().ExchangeIdle = false;
     StopReadoutTimer();
     // Rows whose text the radio cannot take as one command: not sent, and named once at the end.
     QList<std::pair<const RadioSetting *, QString>> leftOut;
@@ -224,8 +235,10 @@ void frmRestore::ProgramSelectedSettings()
             }
         }
     } catch (const CommError &) {
-        if (!m_unloaded)
+        if (!m_unloaded) {
             frmCorvista::showCommErrorBox();
+            endExchange();
+        }
         return;
     }
     if (m_unloaded)
@@ -236,6 +249,11 @@ void frmRestore::ProgramSelectedSettings()
             return;
     }
     UnCheckAllButton_Click();
+    if (flags().CloseRequested) {
+        unload();
+        return;
+    }
+    flags().ExchangeIdle = true;
     StartReadoutTimer();
     flags().RereadRequested = true;
 }
@@ -259,17 +277,29 @@ void frmRestore::SaveConfiguration()
     }
     QStringList lines = Restore::createdLines(QDate::currentDate());
     setEnabled(false);
-    // Only a whole file is saved: one without the radio's serial number and firmware would pass
-    // for a good one later, so a radio lost on the way leaves the old file as it was.
+    Running exchanging(m_exchanging);
+    // Only a whole file is saved: one without the radio's serial number and firmware, or with a
+    // setting the radio was never read for, would pass for a good one later, so it leaves the old
+    // file as it was.
     bool complete = false;
     try {
+        QStringList missing;
         if (const std::optional<QString> line = Restore::serialNumberLine(restoreExchange(QStringLiteral("ser"))))
             lines << *line;
+        else
+            missing << QStringLiteral("the serial number");
         if (const std::optional<QStringList> srev = Restore::firmwareLines(restoreExchange(QStringLiteral("srev"))))
             lines << *srev;
+        else
+            missing << QStringLiteral("the firmware version");
         lines << QString() << QString();
         lines << Restore::settingLines([this](const QString &b) { return box(b)->value(); }, s.FirmwareRevNumber);
-        complete = true;
+        missing << unreadSettings();
+        if (missing.isEmpty())
+            complete = true;
+        else
+            MsgBox(ConfigReport::notReadMessage(fileName, missing), Msg::OKOnly, Msg::Exclamation,
+                   QStringLiteral("Radio Configuration Save"));
     } catch (const RestoreLost &) {
         // Its message is shown; the main window closes this window once it sees the radio gone.
     } catch (const CommError &) {
@@ -321,4 +351,15 @@ void frmRestore::SaveConfiguration()
         show();
         activateWindow();
     }
+}
+
+QStringList frmRestore::unreadSettings() const
+{
+    QStringList out;
+    const QString rev = shared().FirmwareRevNumber;
+    for (int group = 1; group <= 10; ++group)
+        for (const RadioSetting *row : Restore::readOutGroup(group))
+            if (revisionGatePasses(row->restoreReadGate, rev) && !boxRead(row->box))
+                out << row->keyword.toUpper();
+    return out;
 }

@@ -31,17 +31,13 @@ void frmCorvista::mnuConfigRestore_Click()
             const QString probe = address ? address->text() : QString();
             const Exchange::WriteAccess access =
                 Exchange::writeAccessProbe(*MSComm1, probe, Exchange::AnswerSeconds, [this] { txtTerm->clear(); });
-            if (access == Exchange::WriteAccess::NoAnswer) {
-                // Whether the user may write is not known: the window is not opened on a guess.
-                frmCorvista::showNoAnswerBox();
-                Exchange::echoOn(*MSComm1);
-                s.RefreshRequested = true;
-                return;
-            }
-            if (access == Exchange::WriteAccess::NotProbed) {
-                // Taken as a probe without an answer: the window opens as for a user who may write.
-                qCDebug(lcRestoreMenu) << "write-access probe skipped, the network address box is not one command:"
-                                       << probe;
+            if (access == Exchange::WriteAccess::NotProbed || access == Exchange::WriteAccess::NoAnswer) {
+                // Taken as a probe without an answer: the window opens as for a user who may write,
+                // and the radio judges every line it sends. A radio asleep answers nothing before
+                // the window's own wake-up.
+                qCDebug(lcRestoreMenu) << "write-access probe not sent or not answered:" << probe;
+                if (access == Exchange::WriteAccess::NoAnswer)
+                    Exchange::echoOn(*MSComm1);
             } else if (access == Exchange::WriteAccess::Denied) {
                 const int answer = MsgBox(
                     QStringLiteral("Warning! You are not currently logged in, and therefore will not be able to "
@@ -55,7 +51,7 @@ void frmCorvista::mnuConfigRestore_Click()
                 }
             }
             // The prompt of "eeco" is read here: the restore window must not take it for an answer.
-            if (access != Exchange::WriteAccess::NotProbed)
+            if (access == Exchange::WriteAccess::Granted || access == Exchange::WriteAccess::Denied)
                 Exchange::echoOnAwaited(*MSComm1);
         }
         // The restore window takes the port over; the radio's command line stays open.

@@ -85,6 +85,7 @@ frmRestore::frmRestore(frmCorvista &mainWindow) : QWidget(&mainWindow, Qt::Dialo
     setWindowModality(Qt::ApplicationModal);
     MSComm2 = CommFactory::create(this);
     connect(MSComm2.get(), &CommControl::onComm, this, &frmRestore::MSComm2_OnComm);
+    m_ledger = std::make_unique<Exchange::PromptLedger>(*MSComm2, CompareMode::Exact);
     Timer1 = new QTimer(this);
     connect(Timer1, &QTimer::timeout, this, &frmRestore::Timer1_Timer);
     buildUi();
@@ -342,37 +343,50 @@ void frmRestore::StopReadoutTimer()
 void frmRestore::SendRestoreCommand(const QString &command)
 {
     Busy busy(*this);
-    SharedState &s = shared();
     // A window closed under a running procedure has nothing more to send.
     if (m_unloaded)
         throw RestoreLost();
     // A text that would be more than one command, or that the radio cannot take, is not written,
     // not even the CRs that look for the prompt.
-    const QByteArray bytes = Exchange::commandBytes(command);
+    Exchange::commandBytes(command);
     if (!MSComm2->portOpen()) {
         if (!DeviceLoss::reported())
             MsgBox(QStringLiteral("Error: Port is not open"), Msg::OKOnly, Msg::Critical, QStringLiteral("Error"));
         return;
     }
-    Exchange::commandLine(*MSComm2, QString());
-    Clock::sleepMs(50);
-    s.RxBuffer = MSComm2->inputText();
-    if (!s.RxBuffer.endsWith(QLatin1Char('>'))) {
+    if (!promptShown()) {
+        // The radio did not take that CR: its prompt is not counted on, and a second CR asks again.
+        m_ledger->writeOff();
         Clock::sleepMs(100);
-        Exchange::commandLine(*MSComm2, QString());
-        Clock::sleepMs(50);
-        s.RxBuffer = MSComm2->inputText();
+        if (!promptShown())
+            radioLost(QStringLiteral("no prompt before ") + command);
     }
-    if (!s.RxBuffer.endsWith(QLatin1Char('>'))) {
-        qCInfo(lcRestore) << "no prompt before" << command.trimmed();
-        frmCorvista::showCommErrorBox();
-        // A window closed while the box was open has been dealt with (the main window's tick
-        // closes it and connects again); a second request would connect twice.
-        if (!m_unloaded && !DeviceLoss::reported())
-            s.RestoreCommFailed = true;
+    m_ledger->drop();
+    m_ledger->command(command, true);
+}
+
+bool frmRestore::promptShown()
+{
+    m_ledger->send(QByteArrayLiteral("\r"));
+    Clock::sleepMs(50);
+    shared().RxBuffer = m_ledger->read();
+    // A late radio's prompt is waited for: answers still owed come first, then this CR's prompt.
+    const bool shown = m_ledger->waitAllIn();
+    if (m_unloaded)
         throw RestoreLost();
-    }
-    Exchange::sendRaw(*MSComm2, bytes);
+    return shown;
+}
+
+void frmRestore::radioLost(const QString &what)
+{
+    qCInfo(lcRestore) << what;
+    m_ledger->writeOff();
+    frmCorvista::showCommErrorBox();
+    // A window closed while the box was open has been dealt with (the main window's tick
+    // closes it and connects again); a second request would connect twice.
+    if (!m_unloaded && !DeviceLoss::reported())
+        shared().RestoreCommFailed = true;
+    throw RestoreLost();
 }
 
 QString frmRestore::restoreExchange(const QString &command)
@@ -381,7 +395,14 @@ QString frmRestore::restoreExchange(const QString &command)
     s.RxBuffer = QStringLiteral(" ");
     SendRestoreCommand(command);
     Clock::sleepMs(50);
-    s.RxBuffer = MSComm2->inputText();
+    // The answer is the text behind this command's echo up to its prompt; one not yet whole after
+    // the pause is waited for, never taken as it stands.
+    const bool answered = m_ledger->waitAnswered();
+    if (m_unloaded)
+        throw RestoreLost();
+    if (!answered)
+        radioLost(QStringLiteral("no answer to ") + command);
+    s.RxBuffer = m_ledger->takeAnswer();
     return s.RxBuffer;
 }
 
@@ -389,20 +410,32 @@ void frmRestore::WakeRestoreRadio()
 {
     Busy busy(*this);
     SharedState &s = shared();
+    // Whether anything at all has come from the radio: a radio that is there but late is waited
+    // for at every attempt, one that has said nothing only at the first.
+    bool heard = false;
     try {
         for (int attempt = 0; attempt < 30 && MSComm2->portOpen(); ++attempt) {
             Clock::doEvents();
             if (m_unloaded || !MSComm2->portOpen())
                 break;
-            Exchange::sendRaw(*MSComm2, QByteArray{"\x1b\r\n"});
+            m_ledger->send(QByteArray{"\x1b\r\n"});
             Clock::sleepMs(qint64(Clock::random() * 701 + 400));
             for (int j = 0; j < 4; ++j) {
-                Exchange::sendRaw(*MSComm2, QByteArray{"\r\r"});
+                m_ledger->send(QByteArray{"\r\r"});
                 Clock::sleepMs(100);
             }
-            s.RxBuffer += MSComm2->inputText();
-            if (s.RxBuffer.endsWith(QLatin1Char('>')))
+            // An awake radio answers every CR of the attempt; a late one is waited for.
+            m_ledger->read();
+            const bool awake = attempt == 0 || heard || m_ledger->holdsText() ? m_ledger->waitAllIn()
+                                                                              : m_ledger->allIn();
+            if (m_unloaded)
                 break;
+            heard = heard || m_ledger->holdsText();
+            s.RxBuffer += m_ledger->drop();
+            if (awake)
+                break;
+            // A radio still asleep took none of them.
+            m_ledger->writeOff();
         }
     } catch (const CommError &e) {
         if (isPortError(e) && !m_unloaded) {
@@ -448,8 +481,11 @@ void frmRestore::MSComm2_OnComm()
 void frmRestore::Toolbar1_ButtonClick(const QString &key)
 {
     Busy busy(*this);
-    // Save and Program talk to the radio; a read-out that lets events run keeps the port.
-    if (m_reading && (key == QLatin1String("SaveConfig") || key == QLatin1String("ProgramRadio"))) {
+    // Save and Program talk to the radio; a read-out that lets events run keeps the port, and so
+    // do Save and Program while they wait for a late radio (a file read then would change the rows
+    // Program is sending).
+    const bool talks = key == QLatin1String("SaveConfig") || key == QLatin1String("ProgramRadio");
+    if ((m_reading && talks) || (m_exchanging && (talks || key == QLatin1String("OpenConfig")))) {
         dialogs().beep();
         return;
     }
@@ -479,16 +515,21 @@ void frmRestore::setRowEnabled(const QString &boxName, bool enabled)
 void frmRestore::applyRule(int rule)
 {
     const QString mode = box(QStringLiteral("Mode"))->value();
+    // A mode that was never read decides nothing: the rows it governs stay off until the read-out
+    // has read it and applies the rule then.
+    const bool read = boxRead(QStringLiteral("Mode"));
+    if (!read && rule != int(Restore::Rule::None))
+        m_rulesAwaitingMode.insert(rule);
     switch (static_cast<Restore::Rule>(rule)) {
     case Restore::Rule::Master:
         for (const QString &b : Restore::masterRuleBoxes())
-            setRowEnabled(b, mode == QLatin1String("MODE M"));
+            setRowEnabled(b, read && mode == QLatin1String("MODE M"));
         break;
     case Restore::Rule::Sleep:
-        setRowEnabled(Restore::SleepBox, mode != QLatin1String("MODE M"));
+        setRowEnabled(Restore::SleepBox, read && mode != QLatin1String("MODE M"));
         break;
     case Restore::Rule::Remote:
-        setRowEnabled(Restore::XaddrBox, mode != QLatin1String("MODE R"));
+        setRowEnabled(Restore::XaddrBox, read && mode != QLatin1String("MODE R"));
         break;
     case Restore::Rule::None:
         break;

@@ -4,12 +4,14 @@
 #pragma once
 
 #include "link/Exchange.h"
+#include "link/PromptLedger.h"
 #include "platform/LinkGate.h"
 #include "platform/CommControl.h"
 
 #include <QColor>
 #include <QHash>
 #include <QLineEdit>
+#include <QSet>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -97,6 +99,9 @@ public:
     int rowTop(const QString &boxName) const { return m_tops.value(boxName); }
     QColor blockFill(int index) const { return m_blockFill[index]; }
     bool readingOut() const { return m_reading; }
+    // Boxes of the current column that hold what the radio answered (the others hold their opening
+    // "n/a").
+    bool boxRead(const QString &name) const { return m_readBoxes.contains(name); }
 
     // ---- opening, exchange, closing ----
     void Form_Load();
@@ -157,8 +162,14 @@ private:
 
     void buildUi();
     void applyRevisionLayout();
-    // One exchange: the command, 50 ms, one read of the port into RxBuffer.
+    // One exchange: the command, 50 ms, then its answer (behind its echo, waited for when late).
     QString restoreExchange(const QString &command);
+    // One CR, 50 ms, and its prompt behind every prompt still owed (waited for when late).
+    bool promptShown();
+    // The radio does not answer: the communication error box, and RestoreLost.
+    [[noreturn]] void radioLost(const QString &what);
+    // The rows the read-out asks at this revision whose boxes no read-out has filled.
+    QStringList unreadSettings() const;
     void setRowEnabled(const QString &boxName, bool enabled);
     void applyRule(int rule);
     void setBlockFill(int index, const QColor &colour);
@@ -170,6 +181,10 @@ private:
     QHash<QString, int> m_tops;
     QColor m_blockFill[10];
     bool m_reading = false;
+    bool m_exchanging = false;   // Save or Program talks to the radio
+    std::unique_ptr<Exchange::PromptLedger> m_ledger;   // every byte MSComm2 writes and reads
+    QSet<QString> m_readBoxes;
+    QSet<int> m_rulesAwaitingMode;   // mode rules a file asked for before the mode was read
     bool m_unloaded = false;
     int m_busy = 0;
     bool m_deleting = false;

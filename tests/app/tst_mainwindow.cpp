@@ -38,6 +38,7 @@
 #include <QButtonGroup>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScreen>
 #include <QStackedWidget>
@@ -621,30 +622,52 @@ private slots:
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QStringList>("steps");
-        QTest::newRow("Tasks view") << "main" << QStringList{};
-        QTest::newRow("Advanced view") << "main" << QStringList{"Advanced"};
+        // The frame a window manager puts around the window once it is on screen; none: the platform's.
+        QTest::addColumn<QMargins>("frame");
+        QTest::newRow("Tasks view") << "main" << QStringList{} << QMargins();
+        QTest::newRow("Advanced view") << "main" << QStringList{"Advanced"} << QMargins();
         QTest::newRow("Advanced then Tasks and back, three times")
-            << "main" << QStringList{"Advanced", "Tasks", "Advanced", "Tasks", "Advanced", "Tasks"};
+            << "main" << QStringList{"Advanced", "Tasks", "Advanced", "Tasks", "Advanced", "Tasks"} << QMargins();
         QTest::newRow("the terminal hidden and shown in either view")
-            << "main" << QStringList{"Terminal", "Advanced", "Terminal", "Tasks"};
+            << "main" << QStringList{"Terminal", "Advanced", "Terminal", "Tasks"} << QMargins();
         QTest::newRow("moved to a large monitor and back, in either view")
-            << "main" << QStringList{"monitor", "laptop", "Advanced", "monitor", "laptop"};
-        QTest::newRow("a dialog larger than the screen") << "Zone Data" << QStringList{};
-        QTest::newRow("the restore window") << "Restore" << QStringList{};
-        QTest::newRow("the setup mode window") << "Setup Mode" << QStringList{};
-        QTest::newRow("the port setup dialog") << "Setup" << QStringList{};
+            << "main" << QStringList{"monitor", "laptop", "Advanced", "monitor", "laptop"} << QMargins();
+        // A window manager tells the frame only once the window is on screen: a title bar of 20, a
+        // border of 2 and a bottom edge of 5; or a title bar in large print and a thick border.
+        const QMargins managed(2, 20, 2, 5);
+        QTest::newRow("a managed window's title bar, in either view")
+            << "main" << QStringList{"Advanced", "Tasks"} << managed;
+        QTest::newRow("a tall title bar and a thick border")
+            << "main" << QStringList{"Advanced"} << QMargins(6, 56, 6, 12);
+        QTest::newRow("maximised, the views and the terminal switched, then restored")
+            << "main" << QStringList{"maximise", "Advanced", "Terminal", "Tasks", "Terminal", "restore"} << managed;
+        QTest::newRow("maximised in the Advanced view, restored, then Tasks")
+            << "main" << QStringList{"Advanced", "maximise", "restore", "Tasks"} << managed;
+        QTest::newRow("a dialog larger than the screen") << "Zone Data" << QStringList{} << QMargins();
+        QTest::newRow("the restore window") << "Restore" << QStringList{} << QMargins();
+        QTest::newRow("the setup mode window") << "Setup Mode" << QStringList{} << QMargins();
+        QTest::newRow("the port setup dialog") << "Setup" << QStringList{} << QMargins();
         for (const char *other : {"Preferences", "DLINK", "DTYPE", "Software RTU", "Extension Map",
                                   "Simple Extension Map", "Login", "RSSI"})
-            QTest::newRow(other) << other << QStringList{};
+            QTest::newRow(other) << other << QStringList{} << QMargins();
     }
 
     void everyControlIsOnTheScreen()
     {
         QFETCH(QString, window);
         QFETCH(QStringList, steps);
+        QFETCH(QMargins, frame);
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         if (area.width() < 960 || area.height() < 540)
             QSKIP("The window is laid out for screens of 960 x 540 and more.");
+        if (!frame.isNull()) {
+            ScreenFit::setFrameReport([frame](const QWidget &window) -> std::optional<QMargins> {
+                if (window.windowHandle() && window.windowHandle()->isExposed())
+                    return frame;
+                return std::nullopt;
+            });
+        }
+        const auto platformFrames = qScopeGuard([] { ScreenFit::setFrameReport({}); });
         const ScreenFitter fitter;
         auto w = makeWindow();
         w->show();
@@ -653,12 +676,22 @@ private slots:
         shown->show();
         QVERIFY(QTest::qWaitForWindowExposed(shown));
         QSize firstTasks;
+        QSize normal;
+        QSize maximised;
         for (int step = 0; step <= steps.size(); ++step) {
             if (step > 0) {
                 const QString &action = steps[step - 1];
                 // As the user does it: a click on the button, then whatever the window does next.
                 if (action == QLatin1String("Terminal")) {
                     w->tbrToolBar_ButtonClick(action);
+                } else if (action == QLatin1String("maximise")) {
+                    // The window manager's button: the window fills the area, and gives its size back after.
+                    normal = w->size();
+                    w->showMaximized();
+                    QTRY_VERIFY(w->windowHandle()->geometry().size() != normal);
+                    maximised = w->windowHandle()->geometry().size();
+                } else if (action == QLatin1String("restore")) {
+                    w->showNormal();
                 } else if (action.front().isLower()) {
                     const auto screens = QGuiApplication::screens();
                     const auto to = std::find_if(screens.begin(), screens.end(),
@@ -680,6 +713,21 @@ private slots:
             checkEveryControlReachable(*shown, shown->screen()->availableGeometry(), name);
             if (QTest::currentTestFailed())
                 return;
+            // The window manager's state stands, and so does the size it gave.
+            const QStringList done = steps.mid(0, step);
+            const bool isMaximised = done.lastIndexOf(u"maximise"_s) > done.lastIndexOf(u"restore"_s);
+            QCOMPARE(shown->isMaximized(), isMaximised);
+            if (isMaximised)
+                QCOMPARE(shown->size(), maximised);
+            else if (!frame.isNull())
+                QVERIFY2(shown->screen()->availableGeometry().contains(shown->geometry().marginsAdded(frame)),
+                         where(name + u" framed"_s, *shown).constData());
+            // The window opens in the middle of the screen, frame and all.
+            if (step == 0 && !frame.isNull())
+                QVERIFY2((shown->geometry().marginsAdded(frame).center() - area.center()).manhattanLength() <= 2,
+                         where(name + u" centred"_s, *shown).constData());
+            if (steps.value(step - 1) == QLatin1String("restore"))
+                QCOMPARE(shown->size(), normal);
             if (steps.value(step - 1) == QLatin1String("Tasks")) {
                 // Back in the Tasks view the window has the size it had the first time back.
                 if (firstTasks.isEmpty())
@@ -764,9 +812,7 @@ private slots:
     {
         CommFactory::setFactory(nullptr);
         env.reset();
-        RadioRig rig;
-        if (!rig.ok())
-            QSKIP("This machine gives no pseudo-terminal.");
+        RIG(rig);
         frmCorvista &w = rig.openWindow();
         w.ConnectRadio();
         QVERIFY(w.MSComm1->portOpen());

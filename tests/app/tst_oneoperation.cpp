@@ -8,16 +8,14 @@
 #include "link/TerminalPane.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
-#include "platform/LineWatch.h"
 #include "platform/LinkGate.h"
 #include "platform/QuitSignals.h"
-#include "platform/SerialCommControl.h"
 #include "restore/frmRestore.h"
 #include "support/FullDisk.h"
+#include "support/MockCommControl.h"
 #include "support/QuietConnect.h"
 #include "support/RadioRig.h"
 #include "support/SavedSignalHandlers.h"
-#include "support/ThreadedRadio.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,7 +27,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <atomic>
 #include <csignal>
 #include <map>
 #include <optional>
@@ -57,7 +54,8 @@ QByteArray contents(const QString &path)
 }
 
 // Closes whatever window an action opened over the main window, so a program that let the action
-// through goes on (and the test sees what it sent).
+// through goes on (and the test sees what it sent). It looks every half second of the program's
+// time.
 class WindowCloser : public QObject
 {
 public:
@@ -71,7 +69,7 @@ public:
             if (frmRestore *r = frmRestore::openWindow())
                 r->close();
         });
-        m_timer.start(50);
+        Clock::startTimer(m_timer, 500);
     }
 
 private:
@@ -125,23 +123,6 @@ const QList<UserAction> &userActions()
     };
     return actions;
 }
-
-// The line's error counters as the driver tells them: the test makes the framing count rise.
-class CountedLine : public LineStatusSource
-{
-public:
-    explicit CountedLine(std::shared_ptr<std::atomic<int>> frames) : m_frames(std::move(frames)) {}
-    LineStatus read() override
-    {
-        LineStatus status;
-        status.countersKnown = true;
-        status.frame = quint64(m_frames->load());
-        return status;
-    }
-
-private:
-    std::shared_ptr<std::atomic<int>> m_frames;
-};
 
 // The operations, each started as the user starts it, and what the radio hears once it runs.
 struct Operation
@@ -198,13 +179,14 @@ struct Outcome
     QStringList windows;     // the windows with a loop of their own that opened
     QStringList whileHeld;   // the message boxes that waited for an answer while the link was held
     int beeps = 0;
+    QString status;          // the status bar as the operation left it
 };
 
 // What happens once the operation talks to the radio.
 enum class Meanwhile {
     Nothing,
     UserActions,    // every user action
-    FramingError,   // the line's framing-error count rises
+    FramingError,   // the port reports a framing error
     LogOnFullDisk,  // the log's disk fills up
     LogDeleted,     // the open log's file is deleted
 };
@@ -220,16 +202,11 @@ QString logPath(RadioRig &rig)
     return rig.env().path(u"comm.log"_s);
 }
 
-// Runs one operation on a radio of its own thread, with what happens meanwhile; withLog opens a
-// communications log first.
-std::optional<Outcome> run(const QString &name, Meanwhile meanwhile, bool withLog = false)
+// Runs one operation, with what happens meanwhile; withLog opens a communications log first.
+Outcome run(const QString &name, Meanwhile meanwhile, bool withLog = false)
 {
     const bool acting = meanwhile == Meanwhile::UserActions;
-    // The report reads what came after fixed pauses: at this scale a busy machine still lets the
-    // radio answer inside them.
-    RadioRig rig(0.1, writableRadio());
-    if (!rig.ok())
-        return std::nullopt;
+    RadioRig rig(writableRadio());
     frmCorvista &w = connectQuietly(rig);
     // As after a read-out: the diagnostics buttons are open to the user.
     w.ButtonZoneData->setEnabled(true);
@@ -239,9 +216,6 @@ std::optional<Outcome> run(const QString &name, Meanwhile meanwhile, bool withLo
         w.mnuOpenLog_Click();
         rig.dialogs().clear();
     }
-    const auto frames = std::make_shared<std::atomic<int>>(0);
-    if (auto *serial = dynamic_cast<SerialCommControl *>(w.MSComm1.get()))
-        serial->setLineStatusSource(std::make_unique<CountedLine>(frames));
     std::optional<FullDisk> fullDisk;
     const Operation op = operation(name);
     WindowCloser closer;
@@ -250,7 +224,7 @@ std::optional<Outcome> run(const QString &name, Meanwhile meanwhile, bool withLo
     if (acting)
         rig.dialogs().setModal(3000, true);
     if (meanwhile != Meanwhile::Nothing)
-        onHeard(&rig.pty(), &w, op.running, [&] {
+        onHeard(&rig.radio(), &w, op.running, [&] {
             if (std::exchange(acted, true))
                 return;
             switch (meanwhile) {
@@ -260,7 +234,8 @@ std::optional<Outcome> run(const QString &name, Meanwhile meanwhile, bool withLo
                     action.act(w);
                 break;
             case Meanwhile::FramingError:
-                ++*frames;
+                if (MockCommControl *port = rig.port())
+                    port->raiseError(CommEv::Frame);
                 break;
             case Meanwhile::LogOnFullDisk:
                 fullDisk.emplace(QFileInfo(logPath(rig)).size() + 10);
@@ -280,12 +255,10 @@ std::optional<Outcome> run(const QString &name, Meanwhile meanwhile, bool withLo
         if (box.buttons == Msg::RetryCancel)
             fullDisk.reset();
     };
-    {
-        const ThreadedRadio threaded(rig.radio(), rig.pty());
-        op.start(rig, w);
-    }
+    op.start(rig, w);
+    const QString status = w.panelStatus->text();
     // A reconnect at the operation's end asks for a read-out, which is the window's timer's and
-    // not the operation's: whether it falls inside the settle depends on the machine's load.
+    // not the operation's: it is no part of what the operation sent.
     w.Timer1->stop();
     const bool settled = rig.settle();
     Outcome out;
@@ -302,6 +275,7 @@ std::optional<Outcome> run(const QString &name, Meanwhile meanwhile, bool withLo
         out.log = contents(logPath(rig));
     }
     out.whileHeld = whileHeld;
+    out.status = status;
     for (const ScriptedDialogs::Shown &shown : rig.dialogs().messages())
         if (shown.title != u"Serial Number Information"_s)   // the help the user asked for
             out.messages << QString(shown.text).replace(QDir::toNativeSeparators(logPath(rig)), logDisplayPath());
@@ -332,22 +306,19 @@ private slots:
     void userActionsSendNothingIntoAnOperation()
     {
         QFETCH(QString, operation);
-        const std::optional<Outcome> alone = run(operation, Meanwhile::Nothing);
-        if (!alone)
-            QSKIP("This machine gives no pseudo-terminal.");
-        const std::optional<Outcome> meanwhile = run(operation, Meanwhile::UserActions);
-        QVERIFY(meanwhile);
+        const Outcome alone = run(operation, Meanwhile::Nothing);
+        const Outcome meanwhile = run(operation, Meanwhile::UserActions);
 
-        QVERIFY2(!alone->heard.isEmpty(), "the operation sent nothing");
-        QCOMPARE(meanwhile->heard.join(u'|'), alone->heard.join(u'|'));
-        QCOMPARE(meanwhile->image, alone->image);
-        QCOMPARE(meanwhile->file, alone->file);
-        QCOMPARE(meanwhile->messages, alone->messages);
-        QCOMPARE(meanwhile->windows, alone->windows);
+        QVERIFY2(!alone.heard.isEmpty(), "the operation sent nothing");
+        QCOMPARE(meanwhile.heard.join(u'|'), alone.heard.join(u'|'));
+        QCOMPARE(meanwhile.image, alone.image);
+        QCOMPARE(meanwhile.file, alone.file);
+        COMPARE_TEXTS(meanwhile.messages, alone.messages);
+        COMPARE_TEXTS(meanwhile.windows, alone.windows);
         // Each refused action said so.
         const auto refused = std::count_if(userActions().begin(), userActions().end(),
                                            [](const UserAction &a) { return a.refused; });
-        QCOMPARE(meanwhile->beeps - alone->beeps, int(refused));
+        QCOMPARE(meanwhile.beeps - alone.beeps, int(refused));
     }
 
     void questionsRaisedDuringAnOperationWaitForItsEnd_data()
@@ -355,47 +326,55 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<int>("meanwhile");
         QTest::addColumn<QStringList>("askedAfter");   // the boxes shown once the operation has ended
+        QTest::addColumn<QString>("toldInStatus");     // what the status bar says as the operation ends
         const QStringList lineError{u"Framing Error"_s};
-        for (const QString op : {u"firmware"_s, u"report"_s, u"read-out"_s, u"program from file"_s})
+        for (const QString op : {u"report"_s, u"read-out"_s, u"program from file"_s})
             QTest::addRow("%s, a framing error on the line", qPrintable(op))
-                << op << int(Meanwhile::FramingError) << lineError;
+                << op << int(Meanwhile::FramingError) << lineError << QString();
+        // The link the error came on is closed for the reconnect: asked after it, the error's
+        // Cancel would close the new link.
+        QTest::newRow("firmware, a framing error on the line")
+            << u"firmware"_s << int(Meanwhile::FramingError) << QStringList()
+            << u"Status: Framing Error during the firmware transfer"_s;
         QTest::newRow("read-out, the log's disk full")
             << u"read-out"_s << int(Meanwhile::LogOnFullDisk)
-            << QStringList{u"The log file could not be written:\r\n"_s + logDisplayPath() + u"\r\n\r\nFile too large"_s};
+            << QStringList{u"The log file could not be written:\r\n"_s + logDisplayPath() + u"\r\n\r\nFile too large"_s}
+            << QString();
         QTest::newRow("read-out, the log deleted")
             << u"read-out"_s << int(Meanwhile::LogDeleted)
             << QStringList{u"The log file is no longer there: it was deleted or moved while it was open.\r\n"_s
-                           + logDisplayPath() + u"\r\n\r\nCreate it again and go on writing the log?"_s};
+                           + logDisplayPath() + u"\r\n\r\nCreate it again and go on writing the log?"_s}
+            << QString();
     }
 
     // A line error or a log that cannot be written, met while an operation holds the link: the
     // operation goes on as after the harmless answer (OK, keep the traffic), and the question is
-    // asked, once, after it.
+    // asked, once, after it; or told, where the link it was about has closed meanwhile.
     void questionsRaisedDuringAnOperationWaitForItsEnd()
     {
         QFETCH(QString, operation);
         QFETCH(int, meanwhile);
         QFETCH(QStringList, askedAfter);
+        QFETCH(QString, toldInStatus);
         const bool withLog = meanwhile != int(Meanwhile::FramingError);
-        const std::optional<Outcome> alone = run(operation, Meanwhile::Nothing, withLog);
-        if (!alone)
-            QSKIP("This machine gives no pseudo-terminal.");
-        const std::optional<Outcome> met = run(operation, Meanwhile(meanwhile), withLog);
-        QVERIFY(met);
+        const Outcome alone = run(operation, Meanwhile::Nothing, withLog);
+        const Outcome met = run(operation, Meanwhile(meanwhile), withLog);
 
-        QVERIFY2(!alone->heard.isEmpty(), "the operation sent nothing");
-        QCOMPARE(met->heard.join(u'|'), alone->heard.join(u'|'));
-        QCOMPARE(met->image, alone->image);
-        QCOMPARE(met->file, alone->file);
-        QCOMPARE(met->messages, alone->messages + askedAfter);
-        QCOMPARE(met->whileHeld, alone->whileHeld);
+        QVERIFY2(!alone.heard.isEmpty(), "the operation sent nothing");
+        QCOMPARE(met.heard.join(u'|'), alone.heard.join(u'|'));
+        QCOMPARE(met.image, alone.image);
+        QCOMPARE(met.file, alone.file);
+        COMPARE_TEXTS(met.messages, alone.messages + askedAfter);
+        COMPARE_TEXTS(met.whileHeld, alone.whileHeld);
+        if (!toldInStatus.isEmpty())
+            QCOMPARE(met.status, toldInStatus);
         if (meanwhile == int(Meanwhile::LogOnFullDisk)) {
             // Retry wrote what was kept: the log is whole.
-            QCOMPARE(met->log, alone->log);
+            QCOMPARE(met.log, alone.log);
         } else if (meanwhile == int(Meanwhile::LogDeleted)) {
             // The log made again goes on where the old one was left: it ends as the whole one does.
-            QVERIFY(!met->log.isEmpty());
-            QVERIFY2(alone->log.endsWith(met->log), met->log.constData());
+            QVERIFY(!met.log.isEmpty());
+            QVERIFY2(alone.log.endsWith(met.log), met.log.constData());
         }
     }
 
@@ -414,13 +393,13 @@ private slots:
     {
         QFETCH(QString, operation);
         QFETCH(QString, wayOut);
-        RIG(rig, 0.1, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         w.quitOnUnload = false;
         shared().LogoutOnQuitPref = true;
         const Operation op = ::operation(operation);
         qsizetype messagesBefore = -1;
-        onHeard(&rig.pty(), &w, op.running, [&] {
+        onHeard(&rig.radio(), &w, op.running, [&] {
             if (messagesBefore >= 0)
                 return;
             messagesBefore = rig.dialogs().messages().size();
@@ -429,11 +408,8 @@ private slots:
             else
                 w.mnuFileExit->trigger();
         });
-        {
-            const ThreadedRadio threaded(rig.radio(), rig.pty());
-            op.start(rig, w);
-            Clock::pumpFor(500);
-        }
+        op.start(rig, w);
+        Clock::pumpFor(500);
         QVERIFY(rig.settle());
         QVERIFY(messagesBefore >= 0);
 
@@ -441,7 +417,7 @@ private slots:
         heard.removeAll(QString());
         const QString lastWords = wayOut == u"Disconnect"_s ? u"CLOS"_s : u"PASS NONE"_s;
         QVERIFY2(heard.contains(lastWords), qPrintable(heard.join(u'|')));
-        QCOMPARE(heard.mid(heard.lastIndexOf(lastWords) + 1), QStringList());
+        COMPARE_TEXTS(heard.mid(heard.lastIndexOf(lastWords) + 1), QStringList());
         QCOMPARE(rig.dialogs().messageTexts().mid(messagesBefore).join(u" | "), QString());
         QVERIFY(!w.MSComm1->portOpen());
         QVERIFY(QFile::exists(frmCorvista::presetPath(1)) == false);
@@ -464,8 +440,7 @@ private slots:
     {
         QFETCH(QString, wayOut);
         QFETCH(int, signal);
-        // The verdict is judged here: its 1.5 s of grace are 300 ms of real time at this scale.
-        RIG(rig, 0.2, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         w.quitOnUnload = false;
         shared().LogoutOnQuitPref = true;
@@ -474,7 +449,7 @@ private slots:
         QVERIFY(QuitSignals::install(&w, [&w] { w.quitOnSignal(); }));
         const Operation op = ::operation(u"firmware"_s);
         QString told;
-        onHeard(&rig.pty(), &w, op.running, [&] {
+        onHeard(&rig.radio(), &w, op.running, [&] {
             const std::map<QString, std::function<void()>> ways = {
                 {u"close"_s, [&] { w.close(); }},
                 {u"Exit"_s, [&] { w.mnuFileExit->trigger(); }},
@@ -484,15 +459,12 @@ private slots:
             Clock::waitFor([&] { return w.panelStatus->text().contains(u"firmware upgrade"_s); }, 20000);
             told = w.panelStatus->text();
         });
-        {
-            const ThreadedRadio threaded(rig.radio(), rig.pty());
-            op.start(rig, w);
-            if (signal != 0)
-                QVERIFY(Clock::waitFor([&] { return !w.MSComm1->portOpen(); }, 100000));
-        }
+        op.start(rig, w);
+        if (signal != 0)
+            QVERIFY(Clock::waitFor([&] { return !w.MSComm1->portOpen(); }, 100000));
         QVERIFY(rig.settle());
         QVERIFY2(told.contains(u"firmware upgrade"_s), qPrintable(told));
-        QCOMPARE(rig.dialogs().messageTexts().filter(u"firmware upgrade"_s), QStringList());
+        COMPARE_TEXTS(rig.dialogs().messageTexts().filter(u"firmware upgrade"_s), QStringList());
         QStringList heard = rig.radio().lines();
         heard.removeAll(QString());
         QStringList verdicts;
@@ -501,7 +473,7 @@ private slots:
                 verdicts << shown.kind;
         // After a signal nobody may be there to answer: the verdict does not wait, the shut-down
         // follows.
-        QCOMPARE(verdicts, QStringList{signal ? u"notice"_s : u"msgbox"_s});
+        COMPARE_TEXTS(verdicts, QStringList{signal ? u"notice"_s : u"msgbox"_s});
         QCOMPARE(w.MSComm1->portOpen(), signal == 0);
         QCOMPARE(heard.mid(heard.indexOf(u"EXIT"_s), 2).join(u'|'), signal ? u"EXIT|PASS NONE"_s : u"EXIT|CLOS"_s);
     }
@@ -511,7 +483,7 @@ private slots:
     // goes out after its CLOS, and no error follows.
     void codeInsideTheOperationsOwnBoxIsNotItsCode()
     {
-        RIG(rig, 0.02, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         rig.dialogs().setModal(500);
         rig.dialogs().answerOpen(QFINDTESTDATA("../firmware/data/v200.s28"));
@@ -523,16 +495,13 @@ private slots:
                     w.toolButtons[u"Disconnect"_s]->trigger();
                 });
         };
-        {
-            const ThreadedRadio threaded(rig.radio(), rig.pty());
-            w.mnuSendText_Click();
-        }
+        w.mnuSendText_Click();
         QVERIFY(rig.settle());
         QCOMPARE(busyInside, std::optional<bool>(true));
         QStringList heard = rig.radio().lines();
         heard.removeAll(QString());
-        QCOMPARE(heard.mid(heard.indexOf(u"CLOS"_s)), QStringList{u"CLOS"_s});
-        QCOMPARE(rig.dialogs().messages().size(), 1);
+        COMPARE_TEXTS(heard.mid(heard.indexOf(u"CLOS"_s)), QStringList{u"CLOS"_s});
+        QVERIFY2(rig.dialogs().messageTexts().size() == 1, qPrintable(texts(rig.dialogs().messageTexts())));
     }
 };
 

@@ -1,5 +1,5 @@
 // Every text that becomes a command for the radio or a line of a file the line sender reads, from
-// wherever it comes, against the simulated radio over a pseudo-terminal. A typed, pasted or
+// wherever it comes, against the simulated radio. A typed, pasted or
 // composed text with a line end, another control character or a character outside Latin-1 gets
 // its message, and nothing of it reaches the radio, the terminal pane or a preset file; a file's
 // line or a restore row holding one is left out, and one message after the run names it; a text
@@ -19,7 +19,6 @@
 #include "support/MockCommControl.h"
 #include "support/QuietConnect.h"
 #include "support/RadioRig.h"
-#include "support/ThreadedRadio.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,10 +29,10 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
@@ -55,8 +54,6 @@ struct Place
     QStringList heard;   // what the radio hears all the same, empty lines left out
     Act act;
     Told told = {};
-    // The restore window reads its port a fixed time after each command: room for the radio.
-    double scale = 0.02;
 };
 
 struct Kind
@@ -94,17 +91,37 @@ bool applies(Source source, const QString &character)
     return false;
 }
 
-// Runs action on the modal window once it shows, from inside its own event loop.
+// Runs action on the next modal window once it shows, as the window's first event: from inside
+// its own event loop, or from the first wait of the code that showed it.
+class ModalWatch : public QObject
+{
+public:
+    ModalWatch(QObject &owner, std::function<void(QWidget &)> action) : QObject(&owner), m_action(std::move(action))
+    {
+        qApp->installEventFilter(this);
+    }
+
+private:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && window && window->isWindow() && window->isModal()) {
+            qApp->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, [this, shown = QPointer<QWidget>(window)] {
+                if (shown && shown->isVisible())
+                    m_action(*shown);
+                deleteLater();
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+    std::function<void(QWidget &)> m_action;
+};
+
 void onModal(QObject &owner, const std::function<void(QWidget &)> &action)
 {
-    auto *poll = new QTimer(&owner);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            poll->stop();
-            action(*modal);
-        }
-    });
-    poll->start(1);
+    new ModalWatch(owner, action);
 }
 
 // The login window's user: types the text, presses OK, and leaves with Cancel if it stays.
@@ -139,6 +156,15 @@ QMap<QString, QByteArray> presetFiles()
             files[name] = f.readAll();
     }
     return files;
+}
+
+// The preset files and what each holds, for a message.
+QString describe(const QMap<QString, QByteArray> &files)
+{
+    QStringList out;
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        out << it.key() + QStringLiteral(": ") + QString::fromLatin1(it.value().toPercentEncoding(" #:"));
+    return out.join(QStringLiteral(" | "));
 }
 
 const QList<Place> &places()
@@ -251,12 +277,12 @@ const QList<Place> &places()
         {"network address probe before the restore window", Source::Radio, QStringLiteral("ADDR 1000%1STATUS OK"), {},
          [](RadioRig &, frmCorvista &w, const QString &text) {
              w.Pages.box(QStringLiteral("NetworkAddress"))->setText(text);
-             // The restore window talks on a port of its own that nothing answers; it is closed
-             // as soon as it shows: only the main port's probe is under test.
+             // The restore window talks on a port of its own that nothing answers (as does every
+             // control made from here on in this row); it is closed as soon as it shows: only the
+             // main port's probe is under test.
              CommFactory::setFactory([](QObject *parent) { return std::make_unique<MockCommControl>(parent); });
              onModal(w, [](QWidget &) { frmRestore::unloadOpenWindow(); });
              w.mnuConfigRestore_Click();
-             CommFactory::setFactory(nullptr);
          }},
         {"configuration file line", Source::File, QStringLiteral("OWN Pump 3%1x"), {"ADDR 1001"},
          [](RadioRig &rig, frmCorvista &w, const QString &text) {
@@ -267,8 +293,7 @@ const QList<Place> &places()
          },
          [](RadioRig &rig, const QString &text) {
              return ConfigFiles::linesLeftOutMessage({{rig.env().path(QStringLiteral("config.txt")), 2, text}});
-         },
-         0.1},
+         }},
         {"preset line", Source::File, QStringLiteral("OWN Pump 3%1x"), {"ADDR 1001"},
          [](RadioRig &, frmCorvista &w, const QString &text) {
              writeFile(frmCorvista::presetPath(2),
@@ -277,8 +302,7 @@ const QList<Place> &places()
          },
          [](RadioRig &, const QString &text) {
              return ConfigFiles::linesLeftOutMessage({{frmCorvista::presetPath(2), 5, text}});
-         },
-         0.1},
+         }},
         {"baseline line before a quick setup", Source::File, QStringLiteral("FEC ON%1RETRY 3"),
          {"BUFF OFF", "MODE R", "ADDR 1000", "PWR 30", "BAUD 9600"},
          [](RadioRig &, frmCorvista &w, const QString &text) {
@@ -288,25 +312,19 @@ const QList<Place> &places()
          [](RadioRig &, const QString &text) {
              return ConfigFiles::linesLeftOutMessage(
                  {{AppPaths::inProgramFolder(QStringLiteral("NewRadio.txt")), 2, text}});
-         },
-         0.1},
+         }},
         {"restore window row", Source::File, QStringLiteral("UNIT 23456%1MODE R"), {"ADDR 1001"},
          [](RadioRig &rig, frmCorvista &w, const QString &text) {
              const QString file = rig.env().path(QStringLiteral("restore.txt"));
              writeFile(file, {text, QStringLiteral("ADDR 1001")});
              // The window's flags outlive it: this opening's first read-out is the one to wait for.
              frmRestore::resetFlags();
-             frmRestore *r = nullptr;
-             {
-                 // The window sleeps between its commands: the radio answers meanwhile.
-                 ThreadedRadio threaded(rig.radio(), rig.pty());
-                 w.mnuConfigRestore_Click();
-                 r = frmRestore::openWindow();
-                 QVERIFY(r);
-                 QVERIFY(Clock::waitFor([r] { return frmRestore::flags().ExchangeIdle && !r->readingOut(); }, 60000));
-             }
+             w.mnuConfigRestore_Click();
+             QPointer<frmRestore> r = frmRestore::openWindow();
+             QVERIFY(r);
+             QVERIFY(Clock::waitFor([&r] { return !r || (frmRestore::flags().ExchangeIdle && !r->readingOut()); }, 60000));
+             QVERIFY2(r, qPrintable(texts(rig.dialogs().messageTexts())));
              rig.radio().clearLog();
-             ThreadedRadio threaded(rig.radio(), rig.pty());
              rig.dialogs().answerOpen(file);
              r->Toolbar1_ButtonClick(QStringLiteral("OpenConfig"));
              r->CheckAllButton_Click();
@@ -317,8 +335,7 @@ const QList<Place> &places()
          },
          [](RadioRig &, const QString &text) {
              return Restore::rowsLeftOutMessage({{findSettingByBox(QStringLiteral("UnitAddr")), text}});
-         },
-         0.3},
+         }},
         {"terminal key", Source::Key, QStringLiteral("%1"), {},
          [](RadioRig &, frmCorvista &w, const QString &text) {
              QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
@@ -365,7 +382,7 @@ private slots:
         QFETCH(int, place);
         QFETCH(QString, character);
         const Place &at = places()[place];
-        RIG(rig, at.scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         writeFile(frmCorvista::presetPath(2),
                   {"#PresetFile2", "#Name:Tower site master", "#PresetCaption:Tower", Firmware, "ADDR 1001"});
@@ -381,7 +398,7 @@ private slots:
         for (const QString &line : rig.radio().lines())
             if (!line.isEmpty())
                 heard << line;
-        QCOMPARE(heard, at.heard);
+        COMPARE_TEXTS(heard, at.heard);
         const QStringList messages = rig.dialogs().messageTexts();
         const QString typedMessage = HoldsControlCharacter(character) ? ControlCharacterMessage() : OutsideLatin1Message();
         if (at.told) {
@@ -397,7 +414,7 @@ private slots:
             QVERIFY2(!w.txtTerm->text().contains(character), qPrintable(w.txtTerm->text().toHtmlEscaped()));
         // A text refused on its way into a preset leaves the preset files as they were.
         if (at.source != Source::File)
-            QCOMPARE(presetFiles(), presetsBefore);
+            QCOMPARE(describe(presetFiles()), describe(presetsBefore));
         QVERIFY(!shared().IgnoreCommEvents);
     }
 };

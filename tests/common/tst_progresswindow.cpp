@@ -5,6 +5,7 @@
 #include "common/frmProgram.h"
 #include "platform/Clock.h"
 #include "support/TestEnv.h"
+#include "support/VirtualClock.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -38,12 +39,14 @@ class TestProgressWindow : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnv> env;
+    std::unique_ptr<VirtualClock> clock;
     std::unique_ptr<QWidget> other;   // another window of the program, e.g. the main window
 
 private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
+        clock = std::make_unique<VirtualClock>();
         other = std::make_unique<QWidget>();
         other->resize(300, 200);
         other->show();
@@ -56,6 +59,7 @@ private slots:
         frmProgram::instance().unload();
         settle();
         other.reset();
+        clock.reset();
         env.reset();
     }
 

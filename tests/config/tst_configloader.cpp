@@ -1,5 +1,5 @@
-// Programming a radio from a configuration file against the simulated radio over a
-// pseudo-terminal: which lines reach the radio and in what order, the pauses, the unit number
+// Programming a radio from a configuration file against the simulated radio, which answers in the
+// program's time: which lines reach the radio and in what order, the pauses, the unit number
 // question, the check that a file is a configuration file, and a radio that stops answering.
 #include "app/frmCorvista.h"
 #include "common/Module1.h"
@@ -7,8 +7,8 @@
 #include "link/TerminalPane.h"
 #include "platform/Clock.h"
 #include "support/QuietConnect.h"
+#include "support/LatencyRows.h"
 #include "support/RadioRig.h"
-#include "support/ThreadedRadio.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,9 +19,6 @@
 #include <QTimer>
 
 namespace {
-
-// A line costs about 12 ms of real time; the 2 s port time-out 200 ms.
-constexpr double Scale = 0.1;
 
 const QString NotAConfigFile = QStringLiteral("The file does not appear to be a saved configuration file\r\n"
                                               "that was created with this Wavecrest Configuration utility.\r\n\r\n"
@@ -115,7 +112,7 @@ private slots:
         QFETCH(bool, asked);
         QFETCH(QString, refusal);
         QFETCH(QStringList, configLines);
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = rig.openWindow();
         writeLines(rig.env().path("chosen.txt"), lines, lineEnd.constData());
         shared().ConfigLines = QStringList{"EARLIER"};
@@ -127,41 +124,41 @@ private slots:
             messages << NotAConfigFile;
         if (!refusal.isEmpty())
             messages << cannotBeRead(name, refusal);
-        QCOMPARE(rig.dialogs().messageTexts(), messages);
+        COMPARE_TEXTS(rig.dialogs().messageTexts(), messages);
         if (!messages.isEmpty())
             QCOMPARE(rig.dialogs().messages().first().title, asked ? QStringLiteral("File Error") : "File I/O Error");
-        QCOMPARE(shared().ConfigLines, configLines);
+        COMPARE_TEXTS(shared().ConfigLines, configLines);
         QCOMPARE(name, rig.env().path("chosen.txt"));
     }
 
     void loadOfMissingFileKeepsTheLines()
     {
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = rig.openWindow();
         shared().ConfigLines = QStringList{"EARLIER"};
         QString name = rig.env().path("missing.txt");
         QVERIFY(!w.LoadConfigurationFile(name, false));
         QString baseline;
         QVERIFY(!w.LoadConfigurationFile(baseline, true));
-        QCOMPARE(shared().ConfigLines, QStringList{"EARLIER"});
+        COMPARE_TEXTS(shared().ConfigLines, QStringList{"EARLIER"});
         QCOMPARE(baseline, rig.env().path("NewRadio.txt"));
     }
 
     void newRadioFileIsNeverQuestioned()
     {
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = rig.openWindow();
         writeLines(rig.env().path("NewRadio.txt"), Baseline);
         QString name = QStringLiteral("ignored.txt");
         QVERIFY(w.LoadConfigurationFile(name, true));
         QCOMPARE(name, rig.env().path("NewRadio.txt"));
-        QCOMPARE(shared().ConfigLines, Baseline);
+        COMPARE_TEXTS(shared().ConfigLines, Baseline);
         QVERIFY(rig.dialogs().shown.isEmpty());
     }
 
     void sendSkipsCommentsAndPausesAtEmptyLines()
     {
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         shared().ConfigLines = {"#comment", "ADDR 1001", "", "", "XADDR 3"};
         shared().IgnoreCommEvents = true;
@@ -236,36 +233,36 @@ private slots:
         QFETCH(QString, sent);
         QFETCH(QStringList, defaults);
         QFETCH(QStringList, messages);
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         for (const QString &a : answers)
             rig.dialogs().answerInput(a);
         shared().ConfigLines = {entry, "ADDR 1001"};
         shared().IgnoreCommEvents = true;
         w.SendConfigurationLines(true);
-        QCOMPARE(heard(rig.radio()), (QStringList{sent, "ADDR 1001"}));
+        COMPARE_TEXTS(heard(rig.radio()), (QStringList{sent, "ADDR 1001"}));
         QCOMPARE(shared().ConfigLines.first(), sent);
-        QCOMPARE(inputDefaults(rig.dialogs()), defaults);
+        COMPARE_TEXTS(inputDefaults(rig.dialogs()), defaults);
         QCOMPARE(rig.dialogs().shown.first().title, QStringLiteral("Check UNIT number."));
         QVERIFY(rig.dialogs().shown.first().text.contains(
             QLatin1String("the entry MUST be a five digit number in the range above.")));
-        QCOMPARE(rig.dialogs().messageTexts(), messages);
+        COMPARE_TEXTS(rig.dialogs().messageTexts(), messages);
     }
 
     void withoutTheUnitPromptNothingIsAsked()
     {
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         shared().ConfigLines = {"UNIT 4321"};
         shared().IgnoreCommEvents = true;
         w.SendConfigurationLines(false);
-        QCOMPARE(heard(rig.radio()), QStringList{"UNIT 4321"});
+        COMPARE_TEXTS(heard(rig.radio()), QStringList{"UNIT 4321"});
         QVERIFY(rig.dialogs().shown.isEmpty());
     }
 
     void silentRadioStopsTheSenderAfterTwoSeconds()
     {
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         rig.radio().config().hangsAt = QStringLiteral("ADDR 1001");
         shared().ConfigLines = {"ADDR 1001", "XADDR 3", "CTS 5"};
@@ -276,8 +273,8 @@ private slots:
         // The time-out timer may fire up to 5 % early.
         QVERIFY2(took >= 1850 && took < 20000, qPrintable(QString::number(took)));
         Clock::pumpFor(100);
-        QCOMPARE(heard(rig.radio()), QStringList{"ADDR 1001"});
-        QCOMPARE(rig.dialogs().messageTexts(), QStringList{TimedOut});
+        COMPARE_TEXTS(heard(rig.radio()), QStringList{"ADDR 1001"});
+        COMPARE_TEXTS(rig.dialogs().messageTexts(), QStringList{TimedOut});
         QVERIFY(w.ConfigSendAborted);
         QVERIFY(!shared().IgnoreCommEvents);
         QVERIFY(!shared().PortTimedOut);
@@ -316,7 +313,7 @@ private slots:
         QFETCH(QList<int>, answers);
         QFETCH(QStringList, sent);
         QFETCH(int, questions);
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         if (withBaseline)
             writeLines(rig.env().path("NewRadio.txt"), Baseline);
@@ -326,7 +323,7 @@ private slots:
             rig.dialogs().answerMsgBox(a);
         QVERIFY(w.cmdProgramFromFile->isEnabled());
         w.cmdProgramFromFile->click();
-        QCOMPARE(heard(rig.radio()), sent);
+        COMPARE_TEXTS(heard(rig.radio()), sent);
         QCOMPARE(rig.dialogs().messages().size(), questions);
         QCOMPARE(rig.dialogs().shown.first().title, QStringLiteral("Radio Configuration Restore"));
         QCOMPARE(rig.dialogs().shown.first().defaultText, QStringLiteral("TEXT Files (*.txt)|*.txt|All Files (*.*)|*.*"));
@@ -339,26 +336,69 @@ private slots:
         }
     }
 
+    // PROGRAM RADIO FROM FILE against a radio that answers late: every line waits for its own
+    // prompt, so the same lines go out and the radio ends the same; past the port time-out the
+    // sending stops with one message.
+    void programFromFileHoldsAtAnyLatency_data()
+    {
+        LatencyRows::addColumns();
+        LatencyRows::add([](const QString &name) -> QTestData & { return QTest::newRow(qPrintable(name)); },
+                         QStringLiteral("ADDR 1001"), 18);
+    }
+
+    void programFromFileHoldsAtAnyLatency()
+    {
+        QFETCH(FakeRadio::Latency, latency);
+        QFETCH(bool, giveUp);
+        RIG(rig, writableRadio());
+        frmCorvista &w = connectQuietly(rig);
+        writeLines(rig.env().path("NewRadio.txt"), Baseline);
+        writeLines(rig.env().path("chosen.txt"), savedConfiguration());
+        rig.dialogs().answerOpen(rig.env().path("chosen.txt"));
+        rig.dialogs().answerInput(QStringLiteral("23456"));
+        rig.radio().setLatency(latency);
+        w.cmdProgramFromFile->click();
+        Clock::pumpFor(3000);
+        QVERIFY(rig.settle());
+        const QStringList messages = rig.dialogs().messageTexts();
+        if (giveUp && !messages.isEmpty()) {
+            QCOMPARE(messages.size(), 2);   // the new unit's notice, then the time-out
+            QVERIFY(messages[1].startsWith(QStringLiteral("Radio Communication Error.")));
+            return;
+        }
+        COMPARE_TEXTS(messages, QStringList{"New Unit: UNIT 23456"});
+        COMPARE_TEXTS(heard(rig.radio()), (QStringList{"XPRI 2", "CTS 7", "UNIT 23456", "ADDR 1001", "XADDR 3"}));
+        const FakeRadio::Config &now = rig.radio().config();
+        QCOMPARE(now.unit + u' ' + now.addr + u' ' + now.xaddr + u' ' + now.xpri + u' ' + now.cts,
+                 QStringLiteral("23456 1001 3 2 7"));
+        QVERIFY(!shared().IgnoreCommEvents);
+    }
+
     // A radio that answers every line at once still leaves the window its events: the timers
     // tick (and the window paints) while a long file goes out.
     void windowEventsRunWhileTheLinesGoOut()
     {
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         QStringList commands;
         for (int i = 0; i < 30; ++i)
             commands << QStringLiteral("CTS %1").arg(i);
         writeLines(rig.env().path("chosen.txt"), savedConfiguration().mid(0, 3) + commands);
         rig.dialogs().answerOpen(rig.env().path("chosen.txt"));
-        const int ticks = ticksWhileThreaded(rig.radio(), rig.pty(), [&] { w.cmdProgramFromFile->click(); });
+        int ticks = 0;
+        QTimer counter;
+        connect(&counter, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        Clock::startTimer(counter, 2);
+        w.cmdProgramFromFile->click();
+        counter.stop();
         QVERIFY2(ticks >= 30, qPrintable(QStringLiteral("%1 ticks").arg(ticks)));
-        QCOMPARE(heard(rig.radio()), commands);
+        COMPARE_TEXTS(heard(rig.radio()), commands);
         QVERIFY(rig.dialogs().messages().isEmpty());
     }
 
     void cancelledOpenDialogSendsNothing()
     {
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         writeLines(rig.env().path("NewRadio.txt"), Baseline);
         w.cmdProgramFromFile_Click();
@@ -386,7 +426,7 @@ private slots:
         QFETCH(QString, run);
         QFETCH(int, baselineLines);
         QFETCH(QString, refusal);
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         QStringList baseline;
         for (int i = 0; i < baselineLines; ++i)
             baseline << QStringLiteral("CTS %1").arg(i % 10);
@@ -407,11 +447,11 @@ private slots:
             w.cmdMaster->click();
         }
         QVERIFY(rig.settle());
-        QCOMPARE(heard(rig.radio()), QStringList{});
+        COMPARE_TEXTS(heard(rig.radio()), QStringList{});
         QStringList messages = rig.dialogs().messageTexts();
         if (run != QLatin1String("file"))
             messages.removeFirst();   // the run's own question
-        QCOMPARE(messages, QStringList{cannotBeRead(rig.env().path("NewRadio.txt"), refusal)});
+        COMPARE_TEXTS(messages, QStringList{cannotBeRead(rig.env().path("NewRadio.txt"), refusal)});
         QVERIFY(!shared().IgnoreCommEvents);
         QVERIFY(w.frQuick->isEnabled());
         QVERIFY(shared().RefreshRequested);
@@ -419,7 +459,7 @@ private slots:
 
     void radioSilentDuringTheBaselineGetsNothingMore()
     {
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         rig.radio().config().hangsAt = QStringLiteral("XPRI 2");
         writeLines(rig.env().path("NewRadio.txt"), Baseline);
@@ -427,8 +467,8 @@ private slots:
         rig.dialogs().answerOpen(rig.env().path("chosen.txt"));
         w.RestoreConfiguration();
         Clock::pumpFor(100);
-        QCOMPARE(heard(rig.radio()), QStringList{"XPRI 2"});
-        QCOMPARE(rig.dialogs().messageTexts(), QStringList{TimedOut});
+        COMPARE_TEXTS(heard(rig.radio()), QStringList{"XPRI 2"});
+        COMPARE_TEXTS(rig.dialogs().messageTexts(), QStringList{TimedOut});
         QVERIFY(!shared().IgnoreCommEvents);
         QVERIFY(w.frQuick->isEnabled());
     }
@@ -449,7 +489,7 @@ private slots:
         saved.skip = QStringLiteral("3,5");
         saved.xmap = QStringLiteral("0000000F");
         saved.dlinkOn = true;
-        RIG(rig, Scale, saved);
+        RIG(rig, saved);
         frmCorvista &w = connectQuietly(rig);
         QVERIFY(QFile::copy(QFINDTESTDATA("../../src/config/NewRadio.txt"), rig.env().path("NewRadio.txt")));
         w.SaveConfigurationReport(rig.env().path("saved.txt"), false);

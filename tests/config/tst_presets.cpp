@@ -1,4 +1,4 @@
-// The preset buttons against the simulated radio over a pseudo-terminal: buttons filled from the
+// The preset buttons against the simulated radio, which answers in the program's time: buttons filled from the
 // preset files at start-up, saving a preset from the radio, programming the radio from one, and
 // the pop-up menu's view, delete, rename and description edit, with the files on disk.
 #include "app/KeyboardAccess.h"
@@ -30,8 +30,6 @@ using Files = QMap<QString, QStringList>;
 Q_DECLARE_METATYPE(Files)
 
 namespace {
-
-constexpr double Scale = 0.1;
 
 // Caption, tooltip, Tag and font size of one button.
 using ButtonState = QStringList;
@@ -69,25 +67,6 @@ QStringList preset(int slot, const QString &name, const QString &caption)
 void writePreset(RadioRig &rig, int slot, const QString &name, const QString &caption)
 {
     writeLines(rig.env().path(QStringLiteral("Presets/Preset%1.txt").arg(slot)), preset(slot, name, caption));
-}
-
-// Acts on the modal window T once it shows; closes it a few seconds later if the action did not.
-template <typename T>
-[[nodiscard]] std::unique_ptr<QTimer> whenShown(std::function<void(T &)> action)
-{
-    auto poll = std::make_unique<QTimer>();
-    QTimer *timer = poll.get();
-    timer->setInterval(1);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!window || !window->isVisible())
-            return;
-        timer->stop();
-        QTimer::singleShot(3000, window, [window] { window->reject(); });
-        action(*window);
-    });
-    timer->start();
-    return poll;
 }
 
 const QString CaptionPrompt = QStringLiteral("Enter a short name for the preset.\r\n\r\n"
@@ -131,11 +110,11 @@ private slots:
         QFETCH(Files, files);
         QFETCH(int, index);
         QFETCH(ButtonState, state);
-        RIG(rig, Scale);
+        RIG(rig);
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             writeLines(presetFolder(rig) + QLatin1Char('/') + it.key(), it.value());
         frmCorvista &w = rig.openWindow();
-        QCOMPARE(stateOf(w.cmdPre[index]), state);
+        COMPARE_TEXTS(stateOf(w.cmdPre[index]), state);
         QVERIFY(!w.cmdPre[index]->isEnabled());
         QCOMPARE(shared().IniFilePath, rig.env().path("KarvelWCQXConfig.ini"));
     }
@@ -152,7 +131,7 @@ private slots:
     {
         QFETCH(int, presets);
         QFETCH(bool, saveEnabled);
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         for (int slot = 1; slot <= presets; ++slot)
             writePreset(rig, slot, QStringLiteral("Site %1").arg(slot), QStringLiteral("S%1").arg(slot));
         frmCorvista &w = connectQuietly(rig);
@@ -201,7 +180,7 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(QStringList, before);
         QFETCH(QStringList, kept);
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         writePreset(rig, 1, "First", "One");
         for (const QString &name : before)
             if (name != QLatin1String("log"))
@@ -221,26 +200,26 @@ private slots:
         for (int a : answers)
             rig.dialogs().answerMsgBox(a);
         w.cmdSaveToPreset->click();
-        QCOMPARE(rig.dialogs().messageTexts(), messages);
+        COMPARE_TEXTS(rig.dialogs().messageTexts(), messages);
         QCOMPARE(rig.dialogs().shown.first().text, CaptionPrompt);
         QCOMPARE(rig.dialogs().shown.first().title, QStringLiteral("KARVEL Wavecrest SS Configuration"));
         QStringList files = QDir(presetFolder(rig)).entryList(QDir::Files | QDir::Hidden);
         kept << "Preset1.txt" << (caption.isEmpty() ? QStringList{} : QStringList{"Preset2.txt"});
         files.sort();
         kept.sort();
-        QCOMPARE(files, kept);
+        COMPARE_TEXTS(files, kept);
         if (caption.isEmpty()) {
             QCOMPARE(shared().LogFileNum, qint16(before.contains(QStringLiteral("log")) ? 1 : 0));
-            QCOMPARE(stateOf(w.cmdPre[1]), freeButton());
+            COMPARE_TEXTS(stateOf(w.cmdPre[1]), freeButton());
             QVERIFY(rig.radio().lines().isEmpty());
             return;
         }
         const QStringList lines = crLfFileLines(path);
-        QCOMPARE(lines.mid(0, 3), (QStringList{"#PresetFile2", "#Name:Tower site master", "#PresetCaption:" + caption}));
+        COMPARE_TEXTS(lines.mid(0, 3), (QStringList{"#PresetFile2", "#Name:Tower site master", "#PresetCaption:" + caption}));
         QVERIFY(lines[3].startsWith(QLatin1String("#Created by Karvel Wavecrest Configuration Software Version ")));
         QVERIFY(lines.contains(QStringLiteral("UNIT 12345")));
         QVERIFY(lines.contains(QStringLiteral("DLINK OFF")));
-        QCOMPARE(stateOf(w.cmdPre[1]), (ButtonState{caption, "Tower site master", "", "9"}));
+        COMPARE_TEXTS(stateOf(w.cmdPre[1]), (ButtonState{caption, "Tower site master", "", "9"}));
         QVERIFY(w.cmdPre[1]->isEnabled());
         QVERIFY(w.cmdSaveToPreset->isEnabled());
         QVERIFY(w.frQuick->isEnabled());
@@ -250,11 +229,11 @@ private slots:
 
     void emptyDescriptionCancelsTheSave()
     {
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         rig.dialogs().answerInput("Tower");
         w.cmdSaveToPreset_Click();
-        QCOMPARE(rig.dialogs().messageTexts(), QStringList{"Preset Save Cancelled"});
+        COMPARE_TEXTS(rig.dialogs().messageTexts(), QStringList{"Preset Save Cancelled"});
         QVERIFY(!QFile::exists(rig.env().path("Presets/Preset1.txt")));
         QVERIFY(rig.settle());
         QVERIFY(rig.radio().lines().isEmpty());
@@ -264,14 +243,14 @@ private slots:
 
     void lastFreeSlotDisablesSaveAndAFullSetDoesNothing()
     {
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         for (int slot : {1, 2, 3, 5, 6})
             writePreset(rig, slot, QStringLiteral("Site %1").arg(slot), QStringLiteral("S%1").arg(slot));
         frmCorvista &w = connectQuietly(rig);
         rig.dialogs().answerInput("Four");
         rig.dialogs().answerInput("Site four");
         w.cmdSaveToPreset_Click();
-        QCOMPARE(stateOf(w.cmdPre[3]), (ButtonState{"Four", "Site four", "", "9"}));
+        COMPARE_TEXTS(stateOf(w.cmdPre[3]), (ButtonState{"Four", "Site four", "", "9"}));
         QVERIFY(!w.cmdSaveToPreset->isEnabled());
         rig.dialogs().clear();
         QVERIFY(rig.settle());
@@ -285,14 +264,14 @@ private slots:
     // A report cut short is not a configuration: no preset is made of it and the slot stays free.
     void radioThatStopsAnsweringLeavesNoPreset()
     {
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         rig.radio().config().hangsAt = QStringLiteral("pwr");
         rig.dialogs().answerInput("Tower");
         rig.dialogs().answerInput("Tower site master");
         w.cmdSaveToPreset_Click();
-        QCOMPARE(QDir(presetFolder(rig)).entryList(QDir::Files), QStringList{});
-        QCOMPARE(stateOf(w.cmdPre[0]), freeButton());
+        COMPARE_TEXTS(QDir(presetFolder(rig)).entryList(QDir::Files), QStringList{});
+        COMPARE_TEXTS(stateOf(w.cmdPre[0]), freeButton());
         // A radio fault, and nothing else: no file failed.
         const QStringList messages = rig.dialogs().messageTexts();
         QCOMPARE(messages.size(), 1);
@@ -305,7 +284,7 @@ private slots:
     // presets there are stay as they were, and the user reads why.
     void fullDiskMakesNoPreset()
     {
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         writePreset(rig, 2, "Tower site master", "Tower");
         const QStringList tower = crLfFileLines(rig.env().path("Presets/Preset2.txt"));
         frmCorvista &w = connectQuietly(rig);
@@ -317,9 +296,9 @@ private slots:
                 QSKIP("no file-size limit on this system");
             w.cmdSaveToPreset_Click();
         }
-        QCOMPARE(QDir(presetFolder(rig)).entryList(QDir::Files), QStringList{"Preset2.txt"});
-        QCOMPARE(crLfFileLines(rig.env().path("Presets/Preset2.txt")), tower);
-        QCOMPARE(stateOf(w.cmdPre[0]), freeButton());
+        COMPARE_TEXTS(QDir(presetFolder(rig)).entryList(QDir::Files), QStringList{"Preset2.txt"});
+        COMPARE_TEXTS(crLfFileLines(rig.env().path("Presets/Preset2.txt")), tower);
+        COMPARE_TEXTS(stateOf(w.cmdPre[0]), freeButton());
         // One message for the one failure, naming the file that could not be written.
         const auto messages = rig.dialogs().messages();
         QCOMPARE(messages.size(), 1);
@@ -334,7 +313,7 @@ private slots:
     // The report fits but the preset file, a few lines longer, does not.
     void fullDiskForThePresetFileItself()
     {
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         rig.dialogs().answerInput("Pump");
         rig.dialogs().answerInput("Pump station");
@@ -356,8 +335,8 @@ private slots:
                 QSKIP("no file-size limit on this system");
             w.cmdSaveToPreset_Click();
         }
-        QCOMPARE(QDir(presetFolder(rig)).entryList(QDir::Files), QStringList{});
-        QCOMPARE(stateOf(w.cmdPre[0]), freeButton());
+        COMPARE_TEXTS(QDir(presetFolder(rig)).entryList(QDir::Files), QStringList{});
+        COMPARE_TEXTS(stateOf(w.cmdPre[0]), freeButton());
         const auto messages = rig.dialogs().messages();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].text, QStringLiteral("The file could not be saved:\r\n") + QDir::toNativeSeparators(path)
@@ -369,7 +348,7 @@ private slots:
     // before the radio is asked for a report that would have nowhere to go.
     void folderInPlaceOfThePresetFileSaysSo()
     {
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         const QString path = rig.env().path("Presets/Preset1.txt");
         QVERIFY(QDir().mkpath(path));
         frmCorvista &w = connectQuietly(rig);
@@ -377,7 +356,7 @@ private slots:
         rig.dialogs().answerInput("Pump station");
         w.cmdSaveToPreset_Click();
         QVERIFY(rig.settle());
-        QCOMPARE(rig.radio().lines(), QStringList{});
+        COMPARE_TEXTS(rig.radio().lines(), QStringList{});
         const auto messages = rig.dialogs().messages();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].title, QStringLiteral("File I/O Error"));
@@ -385,7 +364,7 @@ private slots:
                                              + QDir::toNativeSeparators(path) + QStringLiteral("\r\n\r\n")),
                  qPrintable(messages[0].text));
         QVERIFY(QFileInfo(path).isDir());
-        QCOMPARE(stateOf(w.cmdPre[0]), freeButton());
+        COMPARE_TEXTS(stateOf(w.cmdPre[0]), freeButton());
         QVERIFY(w.frQuick->isEnabled());
     }
 
@@ -399,7 +378,7 @@ private slots:
     void fullDiskKeepsARenamedPresetAsItWas()
     {
         QFETCH(QString, action);
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         writePreset(rig, 2, "Tower site master", "Tower");
         const QString path = rig.env().path("Presets/Preset2.txt");
         const QStringList before = crLfFileLines(path);
@@ -415,9 +394,9 @@ private slots:
             else
                 w.mnuPresetEditDesc->trigger();
         }
-        QCOMPARE(crLfFileLines(path), before);
-        QCOMPARE(QDir(presetFolder(rig)).entryList(QDir::Files), QStringList{"Preset2.txt"});
-        QCOMPARE(stateOf(w.cmdPre[1]), (ButtonState{"Tower", "Tower site master", "", "9"}));
+        COMPARE_TEXTS(crLfFileLines(path), before);
+        COMPARE_TEXTS(QDir(presetFolder(rig)).entryList(QDir::Files), QStringList{"Preset2.txt"});
+        COMPARE_TEXTS(stateOf(w.cmdPre[1]), (ButtonState{"Tower", "Tower site master", "", "9"}));
         const auto messages = rig.dialogs().messages();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].title, QStringLiteral("File I/O Error"));
@@ -443,7 +422,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, answer);
         QFETCH(QStringList, sent);
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         writePreset(rig, 3, "Pump station", "Pump");
         writeLines(rig.env().path("NewRadio.txt"), {"#baseline", "CTS 7"});
         frmCorvista &w = connectQuietly(rig);
@@ -457,7 +436,7 @@ private slots:
         QCOMPARE(shown[0].text, QStringLiteral("Program connected radio using preset: Pump station    ?"));
         QCOMPARE(shown[0].title, QStringLiteral("Program from Preset"));
         QVERIFY(rig.settle());
-        QCOMPARE(rig.radio().lines(), sent);
+        COMPARE_TEXTS(rig.radio().lines(), sent);
         QVERIFY(!shared().IgnoreCommEvents);
         QVERIFY(w.frQuick->isEnabled());
         if (!sent.isEmpty()) {
@@ -478,20 +457,14 @@ private slots:
     void rightClickOpensThePresetMenu()
     {
         QFETCH(int, key);
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         writePreset(rig, 2, "Tower site master", "Tower");
         frmCorvista &w = connectQuietly(rig);
         rig.dialogs().answerMsgBox(Msg::No);
-        QTimer poll;
-        poll.setInterval(1);
-        connect(&poll, &QTimer::timeout, [&] {
-            if (QApplication::activePopupWidget() == w.mnuPreset) {
-                poll.stop();
+        const auto watch = whenShown<QMenu>([&](QMenu &menu) {
+            if (&menu == w.mnuPreset)
                 w.mnuPresetDelete->trigger();
-                w.mnuPreset->close();
-            }
         });
-        poll.start();
         if (key == Qt::Key_F10) {
             QTest::keyClick(w.cmdPre[1], Qt::Key_F10, Qt::ShiftModifier);
         } else if (key) {
@@ -502,7 +475,7 @@ private slots:
             QTest::mouseClick(w.cmdPre[1], Qt::RightButton);
         }
         QCOMPARE(shared().PresetMenuIndex, 1);
-        QCOMPARE(rig.dialogs().messageTexts(),
+        COMPARE_TEXTS(rig.dialogs().messageTexts(),
                  QStringList{"Delete Preset ?\r\n\r\nPreset Caption: Tower\r\n\r\nDescription: Tower site master"});
         QVERIFY(rig.settle());
         QVERIFY(rig.radio().lines().isEmpty());
@@ -549,7 +522,7 @@ private slots:
         QFETCH(QList<int>, answers);
         QFETCH(ButtonState, button);
         QFETCH(QStringList, header);
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         writePreset(rig, 2, "Tower site master", "Tower");
         frmCorvista &w = connectQuietly(rig);
         for (const QString &text : inputs)
@@ -563,11 +536,11 @@ private slots:
             w.mnuPresetRename->trigger();
         else
             w.mnuPresetEditDesc->trigger();
-        QCOMPARE(stateOf(w.cmdPre[1]), button);
+        COMPARE_TEXTS(stateOf(w.cmdPre[1]), button);
         const QStringList lines = crLfFileLines(rig.env().path("Presets/Preset2.txt"));
-        QCOMPARE(lines.mid(0, 3), header);
+        COMPARE_TEXTS(lines.mid(0, 3), header);
         if (!header.isEmpty())
-            QCOMPARE(lines.mid(3), preset(2, "", "").mid(3));
+            COMPARE_TEXTS(lines.mid(3), preset(2, "", "").mid(3));
         QVERIFY(!QFile::exists(rig.env().path("Presets/Preset2.tmp")));
         if (action == QLatin1String("delete")) {
             QVERIFY(w.cmdSaveToPreset->isEnabled());
@@ -583,7 +556,7 @@ private slots:
 
     void viewShowsThePresetFile()
     {
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         writePreset(rig, 2, "Tower site master", "Tower");
         frmCorvista &w = connectQuietly(rig);
         QString title, text;
@@ -614,7 +587,7 @@ private slots:
     // A long file opens whole; benchmarks/bench_viewer gives how long it takes.
     void viewOpensTwentyThousandLines()
     {
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         QStringList lines = preset(2, "Long", "Long");
         while (lines.size() < 20000)
             lines << QStringLiteral("OWM line %1 of a long preset").arg(lines.size() + 1);

@@ -1,4 +1,4 @@
-// The NEW RADIO quick setup against the simulated radio over a pseudo-terminal: the lines the
+// The NEW RADIO quick setup against the simulated radio, which answers in the program's time: the lines the
 // radio receives in order, the questions asked, and the Tasks view's state during and after every
 // way through; the "XMAP Setting" dialog's two steps; the address warning and the picture window.
 #include "app/frmCorvista.h"
@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "support/MockCommControl.h"
 #include "support/QuietConnect.h"
+#include "support/LatencyRows.h"
 #include "support/RadioRig.h"
 
 #include <QCheckBox>
@@ -27,14 +28,12 @@
 
 #include <functional>
 
+using namespace Qt::Literals::StringLiterals;
+
 using XmapActions = std::function<void(frmSimpleXMAP &)>;
 Q_DECLARE_METATYPE(XmapActions)
 
 namespace {
-
-// The baseline ends at the port's 2 s time-out: at this scale that is 200 ms of real time, room
-// enough for a busy machine to let the radio answer a command that it does answer.
-constexpr double Scale = 0.1;
 
 using Role = frmCorvista::QuickSetupRole;
 
@@ -53,8 +52,8 @@ QString programming(int dots)
     return QStringLiteral("\r\n").repeated(5) + QStringLiteral("PROGRAMMING") + QString(dots, QLatin1Char('.'));
 }
 
-// What the program sent, once the radio has read at least `expected` lines (it reads only while
-// events run, and the setup's pauses run none), and whatever follows them a moment later.
+// What the program sent, once the radio has heard at least `expected` lines, and whatever follows
+// them a moment later.
 QStringList heard(RadioRig &rig, qsizetype expected)
 {
     auto commands = [&rig] {
@@ -110,24 +109,11 @@ void runSetup(frmCorvista &w, Role role)
     }
 }
 
-// Acts on the XMAP dialog as soon as the sub-remote setup shows it. A dialog the actions leave
-// open is cancelled, so a failing test cannot hang in its modal loop.
-[[nodiscard]] std::unique_ptr<QTimer> onXmapDialog(frmCorvista &w, XmapActions actions)
+// Acts on the XMAP dialog as soon as the sub-remote setup shows it; a dialog the actions leave
+// open is cancelled.
+[[nodiscard]] std::unique_ptr<QObject> onXmapDialog(frmCorvista &, XmapActions actions)
 {
-    auto poll = std::make_unique<QTimer>();
-    QTimer *timer = poll.get();
-    timer->setInterval(1);
-    QObject::connect(timer, &QTimer::timeout, [timer, &w, actions] {
-        auto *dialog = w.findChild<frmSimpleXMAP *>();
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        actions(*dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    timer->start();
-    return poll;
+    return whenShown<frmSimpleXMAP>([actions](frmSimpleXMAP &d) { actions(d); });
 }
 
 XmapActions tick(QList<int> boxes, XmapActions then)
@@ -137,6 +123,49 @@ XmapActions tick(QList<int> boxes, XmapActions then)
             d.chkXADDR[n]->click();
         then(d);
     };
+}
+
+// What a setup left: the commands the radio heard, the main window's boxes as it read them back,
+// and the boxes shown.
+struct Outcome
+{
+    QStringList wire;
+    QStringList boxes;
+    QStringList messages;
+};
+
+// Sets up a radio that answers as late as latency says in the given role (baud 19200, address
+// 2000, 27 dBm; a repeater in the system, XADDR 5, XMAP boxes 0 and 3), then lets the main
+// window read it back.
+Outcome setupAt(Role role, const FakeRadio::Latency &latency)
+{
+    RadioRig rig(writableRadio());
+    frmCorvista &w = connectQuietly(rig);
+    writeNewRadio();
+    w.cmbBaud->setCurrentText(QStringLiteral("19200"));
+    w.txtNewADDR->setText(QStringLiteral("2000"));
+    w.sldPwr->setValue(27);
+    rig.dialogs().answerMsgBox(Msg::Yes);
+    rig.dialogs().answerMsgBox(Msg::Yes);
+    rig.dialogs().answerInput(QStringLiteral("5"));
+    const auto watch = onXmapDialog(w, tick({0, 3}, [](frmSimpleXMAP &d) {
+        d.cmdSet->click();
+        d.cmdSet->click();
+    }));
+    rig.radio().setLatency(latency);
+    runSetup(w, role);
+    Outcome out;
+    w.Timer1_Timer();
+    Clock::pumpFor(3000);
+    rig.settle();
+    for (const QString &line : rig.radio().lines())
+        if (!line.isEmpty())
+            out.wire << line;
+    for (auto it = w.Pages.boxes.cbegin(); it != w.Pages.boxes.cend(); ++it)
+        out.boxes << it.key() + u'=' + it.value()->text();
+    out.boxes.sort();
+    out.messages = rig.dialogs().messageTexts();
+    return out;
 }
 
 } // namespace
@@ -205,7 +234,7 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(int, dots);
 
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         writeNewRadio();
         w.cmbBaud->setCurrentText(QStringLiteral("19200"));
@@ -227,8 +256,8 @@ private slots:
                                      + QStringList{QStringLiteral("MODE ") + QStringLiteral("MRX")[role],
                                                    "ADDR " + addrSent, "PWR 27", "BAUD 19200"}
                                      + tail;
-        QCOMPARE(heard(rig, expected.size()), expected);
-        QCOMPARE(rig.dialogs().messageTexts().mid(1), messages);
+        COMPARE_TEXTS(heard(rig, expected.size()), expected);
+        COMPARE_TEXTS(rig.dialogs().messageTexts().mid(1), messages);
         QCOMPARE(terminal, programming(dots));
         // Every box after the first question came while the Tasks view stood disabled and the
         // receive event stood aside.
@@ -239,9 +268,42 @@ private slots:
         verifyEndState(w, NewRadioCommands.last());
     }
 
+    // Every setup against a radio that answers late: the same commands, the same settings read
+    // back, or (past the port time-out) one clear message.
+    void setupHoldsAtAnyLatency_data()
+    {
+        QTest::addColumn<int>("role");
+        LatencyRows::addColumns();
+        const std::pair<Role, QString> roles[] = {{Role::Master, u"master"_s}, {Role::Remote, u"remote"_s},
+                                                  {Role::Repeater, u"repeater"_s}, {Role::SubRemote, u"sub-remote"_s}};
+        for (const auto &[role, name] : roles)
+            LatencyRows::add([role, name](const QString &row) -> QTestData & {
+                return QTest::newRow(qPrintable(name + u": "_s + row)) << int(role);
+            }, u"PWR 27"_s, 18, role != Role::Master);
+    }
+
+    void setupHoldsAtAnyLatency()
+    {
+        QFETCH(int, role);
+        QFETCH(FakeRadio::Latency, latency);
+        QFETCH(bool, giveUp);
+        static QHash<int, Outcome> onTime;
+        if (!onTime.contains(role))
+            onTime.insert(role, setupAt(Role(role), {}));
+        const Outcome &expected = onTime[role];
+        const Outcome got = setupAt(Role(role), latency);
+        if (giveUp && got.messages.size() > expected.messages.size()) {
+            QCOMPARE(got.messages.size(), expected.messages.size() + 1);
+            return;
+        }
+        COMPARE_TEXTS(got.messages, expected.messages);
+        COMPARE_TEXTS(got.wire, expected.wire);
+        COMPARE_TEXTS(got.boxes, expected.boxes);
+    }
+
     void lineEndInTheAddressSendsNothing()
     {
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         writeNewRadio();
         w.txtNewADDR->setText(QStringLiteral("1000\rPWR 20"));
@@ -249,8 +311,8 @@ private slots:
         runSetup(w, Role::Remote);
         Clock::pumpFor(300);
         QVERIFY(rig.settle());
-        QCOMPARE(rig.radio().lines(), QStringList{});
-        QCOMPARE(rig.dialogs().messageTexts(), QStringList{ControlCharacterMessage()});
+        COMPARE_TEXTS(rig.radio().lines(), QStringList{});
+        COMPARE_TEXTS(rig.dialogs().messageTexts(), QStringList{ControlCharacterMessage()});
         QVERIFY(w.frQuick->isEnabled());
         QVERIFY(!shared().IgnoreCommEvents);
     }
@@ -273,7 +335,7 @@ private slots:
         QFETCH(int, role);
         QFETCH(QString, title);
         QFETCH(QString, firstLine);
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         writeNewRadio();
         w.cmbBaud->setCurrentText(QStringLiteral("4800"));
@@ -289,7 +351,7 @@ private slots:
         QCOMPARE(shown[0].text, firstLine + "\r\n\r\nBAUD: 4800\r\n\r\nADDR: 2001\r\n\r\nPWR: 20 dBm");
         QCOMPARE(shown[0].title, title);
         QCOMPARE(shown[0].buttons, int(Msg::YesNo));
-        QCOMPARE(heard(rig, 0), QStringList{});
+        COMPARE_TEXTS(heard(rig, 0), QStringList{});
         QCOMPARE(w.txtTerm->text(), before);
         QVERIFY(w.frQuick->isEnabled());
         QVERIFY(!shared().RefreshRequested);
@@ -297,13 +359,13 @@ private slots:
 
     void withoutBaselineFileModeComesFirst()
     {
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         rig.dialogs().answerMsgBox(Msg::Yes);
         w.cmdRemote->click();
         QCOMPARE(w.txtTerm->text(), programming(5));
         const QStringList expected = {"MODE R", "ADDR 1000", "PWR 30", "BAUD 9600"};
-        QCOMPARE(heard(rig, expected.size()), expected);
+        COMPARE_TEXTS(heard(rig, expected.size()), expected);
         QCOMPARE(rig.radio().config().mode, QStringLiteral("R"));
         verifyEndState(w, QStringLiteral("Clearing Unit"));
     }
@@ -313,20 +375,20 @@ private slots:
     {
         FakeRadio::Config config = writableRadio();
         config.hangsAt = QStringLiteral("RETRY 3");
-        RIG(rig, Scale, config);
+        RIG(rig, config);
         frmCorvista &w = connectQuietly(rig);
         writeNewRadio();
         rig.dialogs().answerMsgBox(Msg::Yes);
         w.cmdRemote->click();
         const QStringList expected = {"FEC ON", "RETRY 3", "MODE R", "ADDR 1000", "PWR 30", "BAUD 9600"};
-        QCOMPARE(heard(rig, expected.size()), expected);
+        COMPARE_TEXTS(heard(rig, expected.size()), expected);
         QVERIFY(!shared().PortTimedOut);
         verifyEndState(w);
     }
 
     void closedPortShowsErrorAndRestoresTasks()
     {
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         w.MSComm1->setPortOpen(false);
         rig.dialogs().answerMsgBox(Msg::Yes);
@@ -374,7 +436,7 @@ private slots:
     {
         QFETCH(XmapActions, actions);
         QFETCH(QStringList, tail);
-        RIG(rig, Scale, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         writeNewRadio();
         rig.dialogs().answerMsgBox(Msg::Yes);
@@ -390,7 +452,7 @@ private slots:
 
         const QStringList role = {"MODE R", "ADDR 1000", "PWR 30", "BAUD 9600"};
         const QStringList expected = NewRadioCommands + role + tail;
-        QCOMPARE(heard(rig, expected.size()), expected);
+        COMPARE_TEXTS(heard(rig, expected.size()), expected);
         QVERIFY(shown);
         QVERIFY(!during.frQuickEnabled);
         QVERIFY(during.ignoring);
@@ -477,12 +539,12 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, reason);
         QFETCH(QStringList, messages);
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = rig.openWindow();
         w.txtNewADDR->setText(text);
         QFocusEvent lost(QEvent::FocusOut, Qt::FocusReason(reason));
         QCoreApplication::sendEvent(w.txtNewADDR, &lost);
-        QCOMPARE(rig.dialogs().messageTexts(), messages);
+        COMPARE_TEXTS(rig.dialogs().messageTexts(), messages);
         QCOMPARE(w.txtNewADDR->text(), text);
         if (!messages.isEmpty())
             QVERIFY(rig.dialogs().messages()[0].title.startsWith(QLatin1String("Invalid ADDR")));
@@ -492,7 +554,7 @@ private slots:
 
     void pictureOpensModelessAndClosesWithMainWindow()
     {
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = rig.openWindow();
         w.cmdRptHelp1->click();
         QVERIFY(frmSimpleRptrSetup::exists());

@@ -1,6 +1,7 @@
 // The configuration report: the cuts of the radio's answers into file lines, the header lines,
-// the print file's name and page layout; and SAVE TO FILE and PRINT against the simulated radio
-// over a pseudo-terminal: the file on disk, the bytes on the wire, the terminal, the dialogs.
+// the print file's name and page layout; and SAVE TO FILE and PRINT against the simulated radio,
+// which answers in the program's time: the file on disk, the bytes on the wire, the terminal, the
+// dialogs.
 // With them every save that replaces a file (the report, the restore window's Save, a preset,
 // the settings store), given a file with links, another owner or no room to grow.
 #include "app/frmCorvista.h"
@@ -15,8 +16,8 @@
 #include "platform/SettingsStore.h"
 #include "restore/frmRestore.h"
 #include "support/FullDisk.h"
+#include "support/LatencyRows.h"
 #include "support/RadioRig.h"
-#include "support/ThreadedRadio.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -42,6 +43,8 @@
 #include <unistd.h>
 #endif
 
+using namespace Qt::Literals::StringLiterals;
+
 using ConfigChange = std::function<void(FakeRadio::Config &)>;
 Q_DECLARE_METATYPE(ConfigChange)
 
@@ -55,10 +58,6 @@ Q_DECLARE_METATYPE(Saver)
 Q_DECLARE_METATYPE(Target)
 
 namespace {
-
-// Real time runs a tenth of nominal: a report takes a few hundred milliseconds, and the radio's
-// answers still come well inside the 100 ms between nudges of the "ser" wait.
-constexpr double Scale = 0.1;
 
 const ConfigReport::Row &row(const QString &query)
 {
@@ -118,6 +117,15 @@ QStringList commandsThroughEeco(FakeRadio &radio)
     return heard.mid(0, heard.indexOf(QStringLiteral("eeco")) + 1);
 }
 
+// The queries of a master's report, as the radio hears them.
+QStringList commandsOnTime()
+{
+    return {"ser",   "srev",    "deco",  "unit",    "OWN",  "OWM",  "mode",  "pwr",   "baud",  "port",
+            "device", "amask",  "asense", "cts",    "ctshold", "rxtot", "rxd", "sleep", "lpmhold", "addr",
+            "csaddr", "hoptime", "skip",  "lpm",    "repeat", "retry", "fec",  "buff",  "saf",   "xaddr",
+            "xmap",  "xrssi",   "xpri",  "dtype",   "dlink", "eeco"};
+}
+
 QString terminalAfter(const QString &word, int dots)
 {
     return QStringLiteral("\r\n").repeated(5) + word + QString(dots, QLatin1Char('.'));
@@ -158,11 +166,6 @@ constexpr uint OtherUser = 64011;
 constexpr uint SharedGroup = 64020;
 
 } // namespace
-
-#define RIG(name, ...)                                                                                                 \
-    RadioRig name{__VA_ARGS__};                                                                                        \
-    if (!name.ok())                                                                                                    \
-        QSKIP("This machine gives no pseudo-terminal.");
 
 class TestReportWriter : public QObject
 {
@@ -215,7 +218,7 @@ private slots:
         QFETCH(QString, query);
         QFETCH(QString, collected);
         QFETCH(QStringList, lines);
-        QCOMPARE(ConfigReport::rowLines(row(query), collected), lines);
+        COMPARE_TEXTS(ConfigReport::rowLines(row(query), collected), lines);
     }
 
     void answerTooShortToCutIsAFailure()
@@ -358,7 +361,7 @@ private slots:
         QFETCH(int, dots);
         FakeRadio::Config config;
         config.mode = mode;
-        RIG(rig, Scale, config);
+        RIG(rig, config);
         frmCorvista &w = connectAndRead(rig);
         const QString path = rig.env().path(QStringLiteral("radio.txt"));
         rig.dialogs().answerSave(path);
@@ -373,7 +376,7 @@ private slots:
         QVERIFY(!shared().IgnoreCommEvents);
         QVERIFY(shared().RefreshRequested);
         QVERIFY(w.frQuick->isEnabled());
-        QCOMPARE(commandsThroughEeco(rig.radio()), commands);
+        COMPARE_TEXTS(commandsThroughEeco(rig.radio()), commands);
         // The report's own line ends: two CR LF pairs first, "deco" with CR LF.
         QVERIFY(rig.settle());
         QVERIFY(rig.radio().received().startsWith("\r\n\r\nser\r"));
@@ -440,7 +443,7 @@ private slots:
         QFETCH(QStringList, absent);
         FakeRadio::Config config;
         change(config);
-        RIG(rig, Scale, config);
+        RIG(rig, config);
         frmCorvista &w = connectAndRead(rig);
         const QString path = rig.env().path(QStringLiteral("radio.txt"));
         rig.dialogs().answerSave(path);
@@ -455,6 +458,46 @@ private slots:
                 QVERIFY2(!line.startsWith(start), qPrintable(line));
     }
 
+    // An answer that came but holds no value where the report needs one: nothing is saved, the
+    // file there stays, and one message names what is missing.
+    void aValueNotReadSavesNothing_data()
+    {
+        QTest::addColumn<ConfigChange>("change");
+        QTest::addColumn<QStringList>("missing");
+        QTest::newRow("ser answered without a number")
+            << ConfigChange([](FakeRadio::Config &c) { c.bareQueries = {"ser"}; }) << QStringList{"the serial number"};
+        QTest::newRow("srev answered without a version")
+            << ConfigChange([](FakeRadio::Config &c) { c.bareQueries = {"srev"}; })
+            << QStringList{"the firmware version"};
+        QTest::newRow("mode answered without a mode, and an owner name of two lines")
+            << ConfigChange([](FakeRadio::Config &c) {
+                   c.bareQueries = {"mode"};
+                   c.own = QStringLiteral("NORTH\r\nSOUTH");
+               })
+            << QStringList{"OWN", "MODE"};
+    }
+
+    void aValueNotReadSavesNothing()
+    {
+        QFETCH(ConfigChange, change);
+        QFETCH(QStringList, missing);
+        RIG(rig);
+        frmCorvista &w = connectAndRead(rig);
+        change(rig.radio().config());
+        const QString path = rig.env().path(QStringLiteral("radio.txt"));
+        writeFile(path, "#An earlier report\r\n");
+        rig.dialogs().answerSave(path);
+        rig.dialogs().answerMsgBox(Msg::Yes);
+        w.cmdSaveToFile->click();
+
+        QCOMPARE(readFile(path), QByteArray("#An earlier report\r\n"));
+        COMPARE_TEXTS(rig.dialogs().messageTexts().mid(1), QStringList{ConfigReport::notReadMessage(path, missing)});
+        QVERIFY(!shared().ReportWritten);
+        QVERIFY(!shared().IgnoreCommEvents);
+        QVERIFY(w.frQuick->isEnabled());
+        QVERIFY(commandsThroughEeco(rig.radio()).endsWith(QStringLiteral("eeco")));
+    }
+
     void portTimeOutKeepsTheChosenFile_data()
     {
         QTest::addColumn<bool>("existed");
@@ -465,7 +508,7 @@ private slots:
     void portTimeOutKeepsTheChosenFile()
     {
         QFETCH(bool, existed);
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = connectAndRead(rig);
         rig.radio().config().hangsAt = QStringLiteral("ctshold");
         QDir folder(rig.env().path(QStringLiteral("reports")));
@@ -497,12 +540,12 @@ private slots:
         // The terminal shows the dots of the rows that were answered: the header and rows 1 to 11.
         QCOMPARE(w.txtTerm->text(), terminalAfter(QStringLiteral("SAVING."), 2 + 11));
         const QStringList heard = commandsThroughEeco(rig.radio());
-        QCOMPARE(heard.mid(heard.indexOf(QStringLiteral("ctshold"))), (QStringList{"ctshold", "eeco"}));
+        COMPARE_TEXTS(heard.mid(heard.indexOf(QStringLiteral("ctshold"))), (QStringList{"ctshold", "eeco"}));
     }
 
     void serWaitNudgesWithoutFlooding()
     {
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = connectAndRead(rig);
         rig.radio().config().silentBursts = -1;
         rig.dialogs().answerSave(rig.env().path(QStringLiteral("radio.txt")));
@@ -527,22 +570,18 @@ private slots:
 
     void slowRadioStillGivesTheWholeFile()
     {
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = connectAndRead(rig);
         // From now on every answer comes 300 ms late: the "ser" wait nudges, and the prompts the
         // nudges raise come late as well.
-        rig.radio().detach();
-        connect(&rig.pty(), &PtyPort::received, &rig.radio(), &FakeRadio::receive);
-        connect(&rig.radio(), &FakeRadio::transmit, &rig.pty(), [&pty = rig.pty()](const QByteArray &bytes) {
-            QTimer::singleShot(Clock::realMs(300), &pty, [&pty, bytes] { pty.write(bytes); });
-        });
-        rig.pty().setLineTiming(true);   // detaching the radio took the line's timing with it
+        rig.radio().setLatency(FakeRadio::Latency{300});
         const QString path = rig.env().path(QStringLiteral("radio.txt"));
         rig.dialogs().answerSave(path);
 
         w.cmdSaveToFile->click();
 
-        QCOMPARE(readFile(path), golden(QStringLiteral("master320.txt")));
+        const QByteArray difference = byteDifference(readFile(path), golden(QStringLiteral("master320.txt")));
+        QVERIFY2(difference.isEmpty(), difference.constData());
         QVERIFY(rig.settle());
         const QStringList lines = rig.radio().lines();
         const qsizetype ser = lines.indexOf(QStringLiteral("ser"));
@@ -551,16 +590,72 @@ private slots:
         QVERIFY(rig.dialogs().messages().isEmpty());
     }
 
+    // SAVE TO FILE, PRINT and SAVE TO PRESET against a radio that answers late: the file and the
+    // commands of the run on time, or (past the port time-out) one clear message and no file.
+    void everyAnswerStaysWithItsQuery_data()
+    {
+        QTest::addColumn<QString>("via");
+        LatencyRows::addColumns();
+        for (const QString &via : {u"save"_s, u"print"_s, u"preset"_s})
+            LatencyRows::add([&via](const QString &name) -> QTestData & {
+                return QTest::newRow(qPrintable(via + u": "_s + name)) << via;
+            }, u"mode"_s, 11, via != u"save"_s);
+    }
+
+    void everyAnswerStaysWithItsQuery()
+    {
+        QFETCH(QString, via);
+        QFETCH(FakeRadio::Latency, latency);
+        QFETCH(bool, giveUp);
+        RIG(rig);
+        frmCorvista &w = connectAndRead(rig);
+        rig.radio().setLatency(latency);
+        QString path = rig.env().path(QStringLiteral("radio.txt"));
+        QByteArray expected = golden(QStringLiteral("master320.txt"));
+        if (via == u"save"_s) {
+            rig.dialogs().answerSave(path);
+            w.cmdSaveToFile->click();
+        } else if (via == u"print"_s) {
+            path = AppPaths::inProgramFolder(QStringLiteral("Temp/00123456.txt"));
+            expected.prepend("\r\n\r\n");
+            rig.dialogs().cancelPrinter();
+            w.cmdPrint->click();
+        } else {
+            path = rig.env().path(QStringLiteral("Presets/Preset1.txt"));
+            expected.prepend("#PresetFile1\r\n#Name:North tower\r\n#PresetCaption:Tower\r\n");
+            rig.dialogs().answerInput(QStringLiteral("Tower"));
+            rig.dialogs().answerInput(QStringLiteral("North tower"));
+            w.cmdSaveToPreset_Click();
+        }
+        const QStringList messages = rig.dialogs().messageTexts();
+        if (giveUp && !messages.isEmpty()) {
+            QVERIFY2(messages.size() == 1, qPrintable(messages.join(u'\n')));
+            QVERIFY(!QFile::exists(path));
+            QVERIFY(!shared().ReportWritten);
+            return;
+        }
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+        const QByteArray difference = byteDifference(readFile(path), expected);
+        QVERIFY2(difference.isEmpty(), difference.constData());
+        // The same queries in the same order; only the nudges of the "ser" wait may come between.
+        COMPARE_TEXTS(commandsThroughEeco(rig.radio()), commandsOnTime());
+    }
+
     // A radio that answers at once still leaves the window its events: the timers tick (and the
     // window paints) between the queries, and the file is the same.
     void windowEventsRunDuringTheReport()
     {
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = connectAndRead(rig);
         w.Timer1->stop();
         const QString path = rig.env().path(QStringLiteral("radio.txt"));
         rig.dialogs().answerSave(path);
-        const int ticks = ticksWhileThreaded(rig.radio(), rig.pty(), [&] { w.cmdSaveToFile->click(); });
+        int ticks = 0;
+        QTimer counter;
+        connect(&counter, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        Clock::startTimer(counter, 2);
+        w.cmdSaveToFile->click();
+        counter.stop();
         QVERIFY2(ticks >= 30, qPrintable(QStringLiteral("%1 ticks").arg(ticks)));
         QCOMPARE(readFile(path), golden(QStringLiteral("master320.txt")));
     }
@@ -568,7 +663,7 @@ private slots:
     // A keep-alive that falls due during a report goes out after it, not between its queries.
     void keepAliveDueDuringTheReportWaits()
     {
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = connectAndRead(rig);
         const QString path = rig.env().path(QStringLiteral("radio.txt"));
         rig.dialogs().answerSave(path);
@@ -601,7 +696,7 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(QString, name);
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = connectAndRead(rig);
         const QString existing = rig.env().path(name);
         const QString other = rig.env().path(QStringLiteral("new.txt"));
@@ -627,19 +722,19 @@ private slots:
         QVERIFY(w.frQuick->isEnabled());
         switch (answer) {
         case Msg::Yes:
-            QCOMPARE(kinds, (QStringList{"save", "msgbox"}));
+            COMPARE_TEXTS(kinds, (QStringList{"save", "msgbox"}));
             QVERIFY(fileLines(existing).contains(QStringLiteral("UNIT 12345")));
             QVERIFY(!QFile::exists(other));
-            QCOMPARE(QDir(rig.env().home()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".txt")),
+            COMPARE_TEXTS(QDir(rig.env().home()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".txt")),
                      QStringList{name});
             break;
         case Msg::No:
-            QCOMPARE(kinds, (QStringList{"save", "msgbox", "save"}));
+            COMPARE_TEXTS(kinds, (QStringList{"save", "msgbox", "save"}));
             QCOMPARE(readFile(existing), QByteArray("OLD\r\n"));
             QVERIFY(fileLines(other).contains(QStringLiteral("UNIT 12345")));
             break;
         default:
-            QCOMPARE(kinds, (QStringList{"save", "msgbox"}));
+            COMPARE_TEXTS(kinds, (QStringList{"save", "msgbox"}));
             QCOMPARE(readFile(existing), QByteArray("OLD\r\n"));
             QVERIFY(!QFile::exists(other));
             QVERIFY(rig.radio().received().isEmpty());
@@ -650,7 +745,7 @@ private slots:
 
     void cancelledSaveDialogSendsNothing()
     {
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = connectAndRead(rig);
         const QString terminal = w.txtTerm->text();
 
@@ -670,7 +765,7 @@ private slots:
 
     void saveWithThePortClosedDoesNothing()
     {
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = rig.openWindow();
         w.cmdSaveToFile_Click();
         QVERIFY(rig.dialogs().shown.isEmpty());
@@ -691,7 +786,7 @@ private slots:
     void fullDiskKeepsTheChosenFile()
     {
         QFETCH(bool, existed);
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = connectAndRead(rig);
         QDir folder(rig.env().path(QStringLiteral("reports")));
         QVERIFY(folder.mkpath(QStringLiteral(".")));
@@ -737,7 +832,7 @@ private slots:
     {
         QFETCH(QString, target);
         const bool readOnlyFolder = target == QLatin1String("locked");
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = connectAndRead(rig);
         QString path;
         QString reason;
@@ -838,12 +933,10 @@ private slots:
         const bool restore = saver == Saver::RestoreSave;
         FakeRadio::Config config;
         config.password.clear();   // the restore window warns of a radio it may not write
-        RIG(rig, restore ? 0.3 : Scale, config);
-        std::optional<ThreadedRadio> threaded;   // the restore window sleeps between its commands
+        RIG(rig, config);
         frmCorvista *w = restore ? &rig.openWindow() : &connectAndRead(rig);
         if (restore) {
             frmRestore::resetFlags();
-            threaded.emplace(rig.radio(), rig.pty());
             w->ConnectRadio();
             w->Timer1->stop();
             w->mnuConfigRestore_Click();
@@ -971,7 +1064,7 @@ private slots:
             QVERIFY(QFileInfo(path).isSymLink() && QFileInfo(second).isSymLink());
         else if (target == Target::HardLink || target == Target::FullDiskInPlace || target == Target::FullDiskForCopy)
             QCOMPARE(readFile(second), after);
-        QCOMPARE(QDir(QFileInfo(real).path()).entryList({".wavecrest-save-*"}, QDir::Files | QDir::Hidden),
+        COMPARE_TEXTS(QDir(QFileInfo(real).path()).entryList({".wavecrest-save-*"}, QDir::Files | QDir::Hidden),
                  QStringList());
         QCOMPARE(QDir(kept).entryList(QDir::Files | QDir::Hidden), QStringList());
         auto shown = rig.dialogs().messages();
@@ -989,7 +1082,7 @@ private slots:
 
     void printOnAFullDiskPrintsNothing()
     {
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = connectAndRead(rig);
         const QString pdf = rig.env().path(QStringLiteral("report.pdf"));
         rig.dialogs().answerPrinter([&](QPrinter &printer) {
@@ -1027,7 +1120,7 @@ private slots:
     {
         QFETCH(QString, serialBox);
         QFETCH(QString, fileName);
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = connectAndRead(rig);
         QCOMPARE(w.Pages.box(QStringLiteral("SerialNumber"))->text(), QStringLiteral("SN 00123456"));
         if (!serialBox.isEmpty())
@@ -1041,13 +1134,13 @@ private slots:
             if (panel.isEmpty() || panel.last() != w.panelStatus->text())
                 panel << w.panelStatus->text();
         });
-        watch.start(1);
+        Clock::startTimer(watch, 1);
 
         w.cmdPrint->click();
         watch.stop();
         if (panel.last() != w.panelStatus->text())
             panel << w.panelStatus->text();
-        QCOMPARE(panel.mid(panel.indexOf(QStringLiteral("Preparing Report"))),
+        COMPARE_TEXTS(panel.mid(panel.indexOf(QStringLiteral("Preparing Report"))),
                  (QStringList{"Preparing Report", "Printing"}));
 
         const QString printFile = AppPaths::inProgramFolder(fileName);
@@ -1057,7 +1150,7 @@ private slots:
 
     void printGoesToThePrinterChosen()
     {
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = connectAndRead(rig);
         const QString pdf = rig.env().path(QStringLiteral("report.pdf"));
         QString docName;
@@ -1095,7 +1188,7 @@ private slots:
     // dialog proposes the folder the file dialogs start in, under the report's name.
     void printerProposesAFileOutsideTemp()
     {
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = connectAndRead(rig);
         QVERIFY(QDir::setCurrent(AppPaths::inProgramFolder(QStringLiteral("Temp"))));
         QString proposed;
@@ -1113,7 +1206,7 @@ private slots:
     // and the radio is not asked for a report.
     void folderInPlaceOfThePrintFileSaysSo()
     {
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = connectAndRead(rig);
         const QString printFile = AppPaths::inProgramFolder(QStringLiteral("Temp/00123456.txt"));
         QVERIFY(QDir().mkpath(printFile));
@@ -1173,7 +1266,7 @@ private slots:
         QFETCH(QString, hangsAt);
         QFETCH(bool, dialogShown);
         QFETCH(QString, message);
-        RIG(rig, Scale);
+        RIG(rig);
         frmCorvista &w = connectAndRead(rig);
         rig.radio().config().hangsAt = hangsAt;
         const QString pdf = rig.env().path(QStringLiteral("report.pdf"));

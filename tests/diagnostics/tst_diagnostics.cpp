@@ -29,16 +29,6 @@ using Counts = QList<qint64>;
 Q_DECLARE_METATYPE(FakeRadio::Latency)
 
 
-// A list compare that shows both lists when they differ (QCOMPARE of two lists shows only their
-// sizes).
-#define COMPARE_TEXTS(got, expected)                                                                                   \
-    do {                                                                                                               \
-        const QStringList got_ = (got);                                                                                \
-        const QStringList expected_ = (expected);                                                                      \
-        QVERIFY2(got_ == expected_, qPrintable(QStringLiteral("\n  got:      [%1]\n  expected: [%2]")                 \
-                                                   .arg(got_.join(QStringLiteral("|")),                               \
-                                                        expected_.join(QStringLiteral("|")))));                       \
-    } while (false)
 
 namespace {
 // Counts with one zone's field set: zone 1..8, field 0 TX, 1 RX, 2 errors.
@@ -77,36 +67,6 @@ QStringList texts(QLabel *const *labels, int n)
     return out;
 }
 
-// Runs action on the next window of type W once it shows, inside its own modal loop (the program
-// may wait on the radio before it opens it), and closes it if the action left it open. Nothing
-// runs once context is gone.
-template<typename W>
-void whenShown(QObject *context, const std::function<void(W &)> &action)
-{
-    struct Filter : QObject
-    {
-        std::function<void(W &)> act;
-        bool eventFilter(QObject *watched, QEvent *event) override
-        {
-            auto *w = qobject_cast<W *>(watched);
-            if (!w || event->type() != QEvent::Show)
-                return false;
-            qApp->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this, w = QPointer<W>(w)] {
-                if (w)
-                    act(*w);
-                if (w && w->isVisible())
-                    w->close();
-                deleteLater();
-            });
-            return false;
-        }
-    };
-    auto *filter = new Filter;
-    filter->setParent(context);
-    filter->act = action;
-    qApp->installEventFilter(filter);
-}
 } // namespace
 
 class TestDiagnostics : public QObject
@@ -614,7 +574,7 @@ private slots:
         rig.radio().clearLog();
         rig.radio().setLatency({lateMs});
 
-        whenShown<frmRSSI>(&w, [&](frmRSSI &r) {
+        const auto watch = whenShown<frmRSSI>([&](frmRSSI &r) {
             QCOMPARE(r.windowTitle(), QStringLiteral("RSSI"));
             QVERIFY(Clock::waitFor([&] { return r.Text1->text() == QLatin1String("-85 "); }, 5000));
             QCOMPARE(r.ProgressBar1->value(), 85);
@@ -690,7 +650,7 @@ private slots:
         };
 
         bool qualityShown = false;
-        whenShown<frmZoneData>(&w, [&](frmZoneData &z) {
+        const auto watch = whenShown<frmZoneData>([&](frmZoneData &z) {
             QCOMPARE(z.windowTitle(), QStringLiteral("Zone Data"));
             QVERIFY(Clock::waitFor([&] { return z.frameZone[6]->title() == QLatin1String("Zone 7 (skipped)"); }, 100000));
             QCOMPARE(z.frameZone[1]->title(), QStringLiteral("Zone 2 (skipped)"));
@@ -712,7 +672,7 @@ private slots:
             QVERIFY(z.zoneTXBar[7]->heightTwips() > z.zoneTXBar[0]->heightTwips());
             z.grab().save(QStringLiteral("/tmp/diag_zonedata.png"));
 
-            whenShown<frmZoneQuality>(&z, [&](frmZoneQuality &q) {
+            const auto qualityWatch = whenShown<frmZoneQuality>([&](frmZoneQuality &q) {
                 qualityShown = true;
                 QVERIFY(!z.pollTimer->isActive());
                 QVERIFY(Clock::waitFor([&] { return q.percentUsable[1]->text() != QLatin1String("0"); }, 600000));

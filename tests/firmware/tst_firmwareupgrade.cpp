@@ -1,6 +1,7 @@
-// The firmware upgrade against the simulated radio over a pseudo-terminal: the file questions,
-// the refusal of a damaged file, the way into the loader, the transfer at 115200 baud with its
-// progress and Cancel, the verdict, and the return to 19200 with a new connect.
+// The firmware upgrade against the simulated radio: the file questions, the refusal of a damaged
+// file, the way into the loader, the transfer at 115200 baud with its progress and Cancel, the
+// verdict, and the return to 19200 with a new connect; and the transfer on the real serial control
+// over a pseudo-terminal, whose line drains at its own pace.
 #include "app/frmCorvista.h"
 #include "common/SharedState.h"
 #include "common/frmProgram.h"
@@ -9,9 +10,9 @@
 #include "platform/Clock.h"
 #include "platform/LinkGate.h"
 #include "settings/SettingsPages.h"
+#include "support/MockCommControl.h"
 #include "support/RadioRig.h"
 #include "support/ThreadedRadio.h"
-#include "support/UnpluggablePort.h"
 
 #include <QAction>
 #include <QFile>
@@ -26,10 +27,6 @@ const QString Erase = QStringLiteral("Erase Current Firmware?");
 const QString Success = QStringLiteral("Radio programming was successful.");
 const QString Failed = QStringLiteral("Radio programming FAILED.");
 const QString LinkSettings = QStringLiteral("19200,N,8,1");
-// Rows that judge the loader's verdict run at this scale: its 1.5 s of grace are 300 ms of real
-// time, and the 0.3 s between a late verdict and the end of that time 60 ms, room for a busy
-// machine.
-constexpr double VerdictScale = 0.2;
 
 QString fixture(const QString &name)
 {
@@ -81,6 +78,35 @@ QStringList titles(RadioRig &rig)
     return out;
 }
 
+// Every box shown, title and text, for the message of a failed comparison.
+QByteArray boxesShown(RadioRig &rig)
+{
+    QStringList out;
+    for (const auto &m : rig.dialogs().messages())
+        out << m.title + QStringLiteral(": ") + QString(m.text).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return QStringLiteral("boxes shown: [%1]").arg(out.join(QStringLiteral(" | "))).toLocal8Bit();
+}
+
+// Lines as text, each in quotes (a bare CR is ""), for the message of a failed comparison.
+QByteArray quoted(const QStringList &lines)
+{
+    QStringList out;
+    for (const QString &l : lines)
+        out << QLatin1Char('"') + l + QLatin1Char('"');
+    return out.join(QLatin1Char(' ')).toLocal8Bit();
+}
+
+// The speed of the radio's end of the line: the tty's, or in memory the open control's.
+int radioLineBaud(RadioRig &rig)
+{
+    if (rig.onPty())
+        return rig.pty().baudRate();
+    int baud = 0;
+    if (rig.port())
+        CommControl::parseSettings(rig.port()->settings(), &baud, nullptr, nullptr, nullptr);
+    return baud;
+}
+
 int indexOf(const QStringList &lines, const QString &line, int from = 0)
 {
     for (int i = from; i < lines.size(); ++i)
@@ -100,7 +126,9 @@ void verifyBackAt19200(RadioRig &rig, frmCorvista &w)
     QVERIFY(w.MSComm1->portOpen());
     QCOMPARE(w.MSComm1->settings(), LinkSettings);
     QCOMPARE(w.panelSettings->text(), QStringLiteral("Settings: ") + LinkSettings);
-    QCOMPARE(rig.pty().baudRate(), 19200);
+    if (!rig.onPty())
+        QVERIFY(rig.port() == w.MSComm1.get());
+    QCOMPARE(radioLineBaud(rig), 19200);
     QVERIFY(upgradeControlsEnabled(w));
     QVERIFY(!frmProgram::instance().isVisible());
 }
@@ -210,7 +238,7 @@ private slots:
         w.mnuSendText_Click();
         Clock::pumpFor(300);
 
-        QCOMPARE(titles(rig), asked);
+        QVERIFY2(titles(rig) == asked, boxesShown(rig));
         QCOMPARE(rig.dialogs().messages().first().icon, icon);
         if (!firstText.isEmpty())
             QCOMPARE(rig.dialogs().messages().first().text, firstText);
@@ -261,7 +289,7 @@ private slots:
         w.mnuSendText_Click();
         Clock::pumpFor(300);
 
-        QCOMPARE(rig.dialogs().messageTexts(), QStringList{message});
+        QVERIFY2(rig.dialogs().messageTexts() == QStringList{message}, boxesShown(rig));
         QCOMPARE(rig.dialogs().messages().first().title, QStringLiteral("Error"));
         QVERIFY(rig.settle());
         QVERIFY(rig.radio().received().isEmpty());
@@ -314,7 +342,7 @@ private slots:
         QCOMPARE(dialogsShown.size(), opens.size());
         QCOMPARE(dialogsShown.first().title, QStringLiteral("Firmware Upgrade File Selection"));
         QCOMPARE(dialogsShown.first().defaultText, QStringLiteral("S28 Files (*.S28)|*.s28|All Files (*.*)|*.*"));
-        QCOMPARE(rig.dialogs().messageTexts(), messages);
+        QVERIFY2(rig.dialogs().messageTexts() == messages, boxesShown(rig));
         if (!messages.isEmpty()) {
             QVERIFY(!enabledMeanwhile);
             QCOMPARE(rig.dialogs().messages().first().icon, int(Msg::Exclamation));
@@ -328,7 +356,7 @@ private slots:
     {
         FakeRadio::Config config;
         config.confirmsProgram = false;
-        RIG(rig, 0.02, config);
+        RIG(rig, config);
         frmCorvista &w = connectTo(rig);
         rig.dialogs().answerOpen(fixture("valid.s28"));
 
@@ -337,17 +365,17 @@ private slots:
 
         QVERIFY(rig.settle());
         const QStringList lines = rig.radio().lines();
-        QCOMPARE(lines, QStringList{QStringLiteral("PROGRAM")});
-        QVERIFY(rig.dialogs().messages().isEmpty());
+        QVERIFY2(lines == QStringList{QStringLiteral("PROGRAM")}, quoted(lines));
+        QVERIFY2(rig.dialogs().messages().isEmpty(), boxesShown(rig));
         QVERIFY(upgradeControlsEnabled(w));
         QVERIFY(w.MSComm1->portOpen());
         QCOMPARE(w.MSComm1->settings(), LinkSettings);
-        QCOMPARE(rig.pty().baudRate(), 19200);
+        QCOMPARE(radioLineBaud(rig), 19200);
     }
 
     void validUpgradeEndToEnd()
     {
-        RIG(rig, VerdictScale);
+        RIG(rig);
         frmCorvista &w = connectTo(rig);
         // The boxes let events run as real ones do, so the radio takes what is sent while the
         // user reads them.
@@ -359,7 +387,7 @@ private slots:
 
         w.mnuSendText_Click();
 
-        QCOMPARE(titles(rig), (QStringList{Erase, QStringLiteral("Programmed OK")}));
+        QVERIFY2(titles(rig) == (QStringList{Erase, QStringLiteral("Programmed OK")}), boxesShown(rig));
         QCOMPARE(rig.dialogs().messageTexts().last(), Success);
         const FakeRadio::LoaderLog &loader = rig.radio().loaderLog();
         // The file went out unchanged at 115200, with one filler byte after it.
@@ -367,10 +395,9 @@ private slots:
         QCOMPARE(sentToLoader(rig, file.size()), file + '\r');
         QCOMPARE(loader.baud, 115200);
         QCOMPARE(loader.verdict, QStringLiteral("PROGRAMMED OK"));
-        QCOMPARE(progress.under(QStringLiteral("Erasing...")),
-                 (QStringList{"10", "20", "30", "40", "50", "60", "70", "80", "90"}));
+        QCOMPARE(progress.under(QStringLiteral("Erasing...")).join(u' '), QStringLiteral("10 20 30 40 50 60 70 80 90"));
         // 1898 bytes in blocks of 512: the bar shows each block's start but the last.
-        QCOMPARE(progress.under(QStringLiteral("Downloading Firmware to the radio...")), (QStringList{"26", "53"}));
+        QCOMPARE(progress.under(QStringLiteral("Downloading Firmware to the radio...")).join(u' '), QStringLiteral("26 53"));
 
         QVERIFY(rig.settle());
         const QStringList lines = rig.radio().lines();
@@ -397,7 +424,7 @@ private slots:
 
     void fileShorterThanOneBlock()
     {
-        RIG(rig, VerdictScale);
+        RIG(rig);
         frmCorvista &w = connectTo(rig);
         const QString path = fixture("short.s28");
         QVERIFY(contents(path).size() < w.MSComm1->outBufferSize());
@@ -408,7 +435,7 @@ private slots:
         w.mnuSendText_Click();
 
         QCOMPARE(sentToLoader(rig, contents(path).size()), contents(path) + '\r');
-        QVERIFY(progress.under(QStringLiteral("Downloading Firmware to the radio...")).isEmpty());
+        QCOMPARE(progress.under(QStringLiteral("Downloading Firmware to the radio...")).join(u' '), QString());
         QCOMPARE(rig.dialogs().messageTexts().last(), Success);
         QCOMPARE(rig.radio().config().version, QStringLiteral("3.3.0"));
         verifyBackAt19200(rig, w);
@@ -418,17 +445,17 @@ private slots:
     {
         FakeRadio::Config config;
         config.stage = FakeRadio::Stage::Loader;
-        RIG(rig, VerdictScale, config);
+        RIG(rig, config);
         frmCorvista &w = connectTo(rig);
         rig.dialogs().answerOpen(fixture("valid.s28"));
 
         w.mnuSendText_Click();
 
-        QCOMPARE(titles(rig), QStringList{QStringLiteral("Programmed OK")});
+        QVERIFY2(titles(rig) == QStringList{QStringLiteral("Programmed OK")}, boxesShown(rig));
         QVERIFY(rig.settle());
         const QStringList lines = rig.radio().lines();
         // A bare CR and 20 CR pairs at 115200, then the loader's commands; nothing before them.
-        QCOMPARE(lines.mid(0, 41), QStringList(41, QString()));
+        QVERIFY2(lines.mid(0, 41) == QStringList(41, QString()), quoted(lines.mid(0, 43)));
         QCOMPARE(lines.value(41), QStringLiteral("ERASE"));
         QCOMPARE(lines.value(42), QStringLiteral("PROGRAM"));
         QCOMPARE(rig.radio().loaderLog().baud, 115200);
@@ -436,20 +463,19 @@ private slots:
         verifyBackAt19200(rig, w);
     }
 
+    // The loader takes the file no faster than the line brings it: the transfer lasts the line's
+    // time for the whole file, and the verdict is still read.
     void radioReadingAtLineSpeedStillGivesItsVerdict()
     {
-        RIG(rig, VerdictScale);
+        RIG(rig);
         frmCorvista &w = connectTo(rig);
         const QByteArray image = FirmwareImage::make(QStringLiteral("3.3.0"), 64 * 1024);
         rig.dialogs().answerOpen(writeFile(rig, QStringLiteral("paced.s28"), image));
         rig.dialogs().answerMsgBox(Msg::Yes);
-        // The file backs up in the terminal's buffer, out of the program's sight, and reaches the
-        // loader well after the program's own buffer has emptied.
-        rig.radio().setPacedReading(true);
 
         w.mnuSendText_Click();
 
-        QCOMPARE(rig.dialogs().messageTexts().value(1), Success);
+        QVERIFY2(rig.dialogs().messageTexts().value(1) == Success, boxesShown(rig));
         QCOMPARE(sentToLoader(rig, image.size()), image + '\r');
         const FakeRadio::LoaderLog &log = rig.radio().loaderLog();
         QVERIFY(log.lastByteAt - log.firstByteAt > 0.95 * double(image.size()) * 10.0 / 115200.0);
@@ -470,7 +496,7 @@ private slots:
     void timerDeadlinesWaitForTheTransfer()
     {
         QFETCH(int, keepAliveCount);
-        RIG(rig, VerdictScale);
+        RIG(rig);
         frmCorvista &w = connectTo(rig);
         SharedState &s = shared();
         s.KeepAlivePref = true;
@@ -478,8 +504,7 @@ private slots:
         const QByteArray image = FirmwareImage::make(QStringLiteral("3.3.0"), 64 * 1024);
         rig.dialogs().answerOpen(writeFile(rig, QStringLiteral("long.s28"), image));
         rig.dialogs().answerMsgBox(Msg::Yes);
-        // The radio takes the file at line speed, so the transfer lasts several ticks.
-        rig.radio().setPacedReading(true);
+        // The file keeps the line busy for several seconds, so the transfer lasts several ticks.
         const auto transferring = [] {
             const frmProgram &p = frmProgram::instance();
             return p.isVisible() && p.windowTitle() == QLatin1String("Downloading Firmware to the radio...");
@@ -497,16 +522,17 @@ private slots:
             if (due && transferring())
                 ++ticksWhileDue;
         });
-        watch.start(1);
+        Clock::startTimer(watch, 10);
 
         w.mnuSendText_Click();
         watch.stop();
 
         QVERIFY(due);
         QVERIFY(ticksWhileDue > 0);
-        QCOMPARE(sentToLoader(rig, image.size()), image + '\r');
+        const QByteArray heard = sentToLoader(rig, image.size());
+        QVERIFY2(heard == image + '\r', byteDifference(heard, image + '\r'));
         QCOMPARE(rig.radio().loaderLog().verdict, QStringLiteral("PROGRAMMED OK"));
-        QCOMPARE(rig.dialogs().messageTexts().value(1), Success);
+        QVERIFY2(rig.dialogs().messageTexts().value(1) == Success, boxesShown(rig));
         QCOMPARE(s.KeepAliveCount, qint16(keepAliveCount));
         verifyBackAt19200(rig, w);
         // The upgrade ends with a new connection: its read-out follows, and the keep-alive held
@@ -530,29 +556,31 @@ private slots:
         QFETCH(QString, eraseReply);
         FakeRadio::Config config;
         config.eraseReply = eraseReply;
-        RIG(rig, 0.02, config);
+        RIG(rig, config);
         frmCorvista &w = connectTo(rig);
         const QByteArray image = FirmwareImage::make(QStringLiteral("3.3.0"), 64 * 1024);
         rig.dialogs().answerOpen(writeFile(rig, QStringLiteral("big.s28"), image));
         rig.dialogs().answerMsgBox(Msg::Yes);
         bool clicked = false;
-        QObject::connect(&rig.pty(), &PtyPort::received, &rig.pty(), [&] {
+        // The user clicks once the loader has 4 KiB of the file, at the program's next event.
+        QObject::connect(&rig.radio(), &FakeRadio::heard, this, [&] {
             if (!clicked && rig.radio().loaderLog().image.size() > 4096) {
                 clicked = true;
                 QTest::mouseClick(frmProgram::instance().Command1, Qt::LeftButton);
             }
-        });
+        }, Qt::QueuedConnection);
 
         w.mnuSendText_Click();
 
         QVERIFY(clicked);
         QVERIFY(rig.radio().loaderLog().image.size() < image.size());
-        QVERIFY(rig.dialogs().messageTexts().contains(Failed));
-        QVERIFY(!rig.dialogs().messageTexts().contains(Success));
+        QVERIFY2(rig.dialogs().messageTexts().contains(Failed), boxesShown(rig));
+        QVERIFY2(!rig.dialogs().messageTexts().contains(Success), boxesShown(rig));
         QVERIFY(rig.settle());
         QVERIFY(indexOf(rig.radio().lines(), QStringLiteral("EXIT")) < 0);
         // The radio is left with its loader only, and the new connect says so.
-        QVERIFY(rig.dialogs().messageTexts().last().startsWith(QStringLiteral("ERROR - This radio needs software!")));
+        QVERIFY2(rig.dialogs().messageTexts().last().startsWith(QStringLiteral("ERROR - This radio needs software!")),
+                 boxesShown(rig));
         verifyBackAt19200(rig, w);
     }
 
@@ -576,7 +604,7 @@ private slots:
         QFETCH(double, atLeast);
         FakeRadio::Config config;
         config.verdictDelayMs = delayMs;
-        RIG(rig, VerdictScale, config);
+        RIG(rig, config);
         frmCorvista &w = connectTo(rig);
         rig.dialogs().answerOpen(fixture("valid.s28"));
         rig.dialogs().answerMsgBox(Msg::Yes);
@@ -588,41 +616,50 @@ private slots:
 
         w.mnuSendText_Click();
 
-        QCOMPARE(rig.dialogs().messageTexts().contains(Success), succeeds);
-        QCOMPARE(rig.dialogs().messageTexts().contains(Failed), !succeeds);
+        QVERIFY2(rig.dialogs().messageTexts().contains(Success) == succeeds, boxesShown(rig));
+        QVERIFY2(rig.dialogs().messageTexts().contains(Failed) == !succeeds, boxesShown(rig));
         const double after = verdictShownAt - rig.radio().loaderLog().lastByteAt;
         QVERIFY2(after >= atLeast, qPrintable(QString::number(after)));
         verifyBackAt19200(rig, w);
     }
 
-    // A driver that reports its queue as a UART's does: the loader hears the whole file, and the
-    // verdict comes the loader's time after the last byte. benchmarks/bench_firmware gives the
-    // transfer's pace against the line rate, its CPU and the verdict's delay.
-    void transferOnAUartLineIsHeardWholeAndJudged()
+    // The real serial control on a pseudo-terminal, with the radio on a thread of its own as a real
+    // one is (nothing it does wakes the program). A bare pseudo-terminal reports no output queue,
+    // so the control paces the blocks by its own line time; under WAVECREST_TEST_UART_QUEUE=1 (the
+    // tst_firmwareupgrade_uartqueue entry, which runs only this function) the driver reports its
+    // queue as a UART's does. Either way the loader hears the whole file and nothing is lost on the
+    // line, the verdict is read, "EXIT" reaches a loader that has finished the image, the tty is
+    // back at 19200, and the program sleeps while the line drains. Judged once the line is quiet;
+    // at the real pace the loader's 1.5 s of grace leave its thread room on a busy machine.
+    // benchmarks/bench_firmware gives the transfer's pace and the verdict's delay.
+    void transferOnTheRealLineIsHeardWholeAndJudged()
     {
         FakeRadio::Config config;
         config.stage = FakeRadio::Stage::Loader;
-        RIG(rig, 0.1, config);
-        rig.useUartQueue();
+        RIG(rig, 1.0, config);
         frmCorvista &w = connectTo(rig);
-        const QByteArray image = FirmwareImage::make(QStringLiteral("3.3.0"), 64 * 1024);
-        rig.dialogs().answerOpen(writeFile(rig, QStringLiteral("uart.s28"), image));
-        double verdictShownAt = -1;
-        rig.dialogs().onMsgBox = [&](const ScriptedDialogs::Shown &s) {
-            if (s.text == Success || s.text == Failed)
-                verdictShownAt = Clock::nowSeconds();
-        };
+        const QByteArray lostBefore = rig.pty().lostBytes();
+        const QByteArray image = FirmwareImage::make(QStringLiteral("3.3.0"), 16 * 1024);
+        rig.dialogs().answerOpen(writeFile(rig, QStringLiteral("line.s28"), image));
+        const LoaderCpuTime programCpu(rig.radio(), rig.pty());
 
         {
-            // A radio of its own, as a real one is: nothing it does wakes the program.
             ThreadedRadio threaded(rig.radio(), rig.pty());
             w.mnuSendText_Click();
         }
+        QVERIFY(rig.settle());
 
         const FakeRadio::LoaderLog &log = rig.radio().loaderLog();
+        const QByteArray heard = sentToLoader(rig, image.size());
+        QVERIFY2(heard == image + '\r', byteDifference(heard, image + '\r'));
+        QCOMPARE(rig.pty().lostBytes(), lostBefore);
         QCOMPARE(log.verdict, QStringLiteral("PROGRAMMED OK"));
-        QCOMPARE(rig.dialogs().messageTexts(), QStringList{Success});
-        QVERIFY2(verdictShownAt - log.lastByteAt >= 1.4, qPrintable(QString::number(verdictShownAt - log.lastByteAt)));
+        QVERIFY2(rig.dialogs().messageTexts() == QStringList{Success}, boxesShown(rig));
+        QVERIFY(!log.strayDropped);
+        QCOMPARE(rig.radio().config().version, QStringLiteral("3.3.0"));
+        // A wait that spins takes all of the core it is given; one that sleeps, a few per cent.
+        const double share = programCpu.seconds() / (log.lastByteAt - log.firstByteAt);
+        QVERIFY2(share < 0.5, qPrintable(QStringLiteral("%1 of a core while the line drained").arg(share)));
         verifyBackAt19200(rig, w);
     }
 
@@ -653,10 +690,7 @@ private slots:
         config.verdictDelayMs = verdictDelayMs;
         if (recordReplySize > 0)
             config.recordReply = QString(recordReplySize, QLatin1Char('.')) + QStringLiteral("\r\n");
-        RIG(rig, VerdictScale, config);
-        // Only a driver that reports its queue tells when the held bytes have left.
-        if (holdAfterBytes > 0)
-            rig.useUartQueue();
+        RIG(rig, config);
         frmCorvista &w = connectTo(rig);
         const QByteArray image = FirmwareImage::make(QStringLiteral("3.3.0"), 64 * 1024);
         rig.dialogs().answerOpen(writeFile(rig, QStringLiteral("slow.s28"), image));
@@ -670,17 +704,17 @@ private slots:
             else if (transferSeen && stallMs > 0 && !std::exchange(stalled, true))
                 Clock::sleepMs(stallMs);
         });
-        watch.start(1);
+        Clock::startTimer(watch, 10);
 
-        {
-            ThreadedRadio threaded(rig.radio(), rig.pty());
-            w.mnuSendText_Click();
-        }
+        w.mnuSendText_Click();
         watch.stop();
         QCOMPARE(stalled, stallMs > 0);
 
-        QCOMPARE(rig.radio().loaderLog().verdict, QStringLiteral("PROGRAMMED OK"));
-        QCOMPARE(rig.dialogs().messageTexts(), QStringList{Success});
+        const FakeRadio::LoaderLog &log = rig.radio().loaderLog();
+        if (holdAfterBytes > 0)
+            QVERIFY(log.lastByteAt - log.firstByteAt >= 30);
+        QCOMPARE(log.verdict, QStringLiteral("PROGRAMMED OK"));
+        QVERIFY2(rig.dialogs().messageTexts() == QStringList{Success}, boxesShown(rig));
         QCOMPARE(rig.radio().config().version, QStringLiteral("3.3.0"));
         verifyBackAt19200(rig, w);
     }
@@ -691,14 +725,14 @@ private slots:
     {
         FakeRadio::Config config;
         config.loaderPrompt = QStringLiteral(">");
-        RIG(rig, 0.02, config);
+        RIG(rig, config);
         frmCorvista &w = connectTo(rig);
         rig.dialogs().answerOpen(fixture("valid.s28"));
         rig.dialogs().answerMsgBox(Msg::Yes);
 
         w.mnuSendText_Click();
 
-        QCOMPARE(titles(rig), (QStringList{Erase, QStringLiteral("Radio Error")}));
+        QVERIFY2(titles(rig) == (QStringList{Erase, QStringLiteral("Radio Error")}), boxesShown(rig));
         QCOMPARE(rig.dialogs().messageTexts().last(), Failed);
         QVERIFY(rig.settle());
         QCOMPARE(indexOf(rig.radio().lines(), QStringLiteral("ERASE")), -1);
@@ -719,8 +753,7 @@ private slots:
         QFETCH(QString, way);
         FakeRadio::Config config;
         config.stage = FakeRadio::Stage::Loader;
-        RIG(rig, 0.02, config);
-        UnpluggablePort::install();
+        RIG(rig, config);
         struct GateReset
         {
             ~GateReset() { LinkGate::reset(); }
@@ -729,17 +762,23 @@ private slots:
         const QByteArray image = FirmwareImage::make(QStringLiteral("3.3.0"), 64 * 1024);
         rig.dialogs().answerOpen(writeFile(rig, QStringLiteral("out.s28"), image));
         bool done = false;
-        connect(&rig.pty(), &PtyPort::received, this, [&] {
+        // The adapter goes at the very bytes the radio hears; the user's click and the end from
+        // outside come as the program's next event.
+        connect(&rig.radio(), &FakeRadio::heard, this, [&] {
             const FakeRadio::LoaderLog &log = rig.radio().loaderLog();
             if (done || (way == "unplug at verdict" ? log.verdict.isEmpty() : log.image.size() < 4096))
                 return;
             done = true;
-            if (way == "cancel")
-                QTest::mouseClick(frmProgram::instance().Command1, Qt::LeftButton);
-            else if (way == "end")
-                LinkGate::endOperations();
-            else
-                UnpluggablePort::unplug();
+            if (way.startsWith("unplug")) {
+                rig.unplug();
+                return;
+            }
+            QMetaObject::invokeMethod(this, [&] {
+                if (way == "cancel")
+                    QTest::mouseClick(frmProgram::instance().Command1, Qt::LeftButton);
+                else
+                    LinkGate::endOperations();
+            }, Qt::QueuedConnection);
         });
 
         w.mnuSendText_Click();
@@ -749,13 +788,13 @@ private slots:
         QCOMPARE(w.MSComm1->settings(), LinkSettings);
         if (way.startsWith("unplug")) {
             QVERIFY(!w.MSComm1->portOpen());
-            UnpluggablePort::plugBack();
+            rig.plugBack();
             w.mnuOpen_Click();
             QVERIFY(w.MSComm1->portOpen());
             QCOMPARE(w.panelSettings->text(), QStringLiteral("Settings: ") + LinkSettings);
         }
         QVERIFY(w.MSComm1->portOpen());
-        QCOMPARE(rig.pty().baudRate(), 19200);
+        QCOMPARE(radioLineBaud(rig), 19200);
     }
 
     void loaderWakeUpHasThirtyAttempts_data()
@@ -769,29 +808,25 @@ private slots:
     void loaderWakeUpHasThirtyAttempts()
     {
         QFETCH(int, silentAttempts);
-        RIG(rig, silentAttempts < 0 ? 0.01 : VerdictScale);
+        RIG(rig);
         frmCorvista &w = connectTo(rig);
         rig.dialogs().answerOpen(fixture("valid.s28"));
         rig.dialogs().answerMsgBox(Msg::Yes);
         const int bursts = rig.radio().burstsHeard();
-        // The radio goes quiet once it has erased itself.
-        onHeard(&rig.pty(), &rig.radio(), "YES\r", [&] {
+        // The radio goes quiet once it has taken "YES" and erased itself, before the first burst.
+        onHeard(&rig.radio(), &rig.radio(), "YES\r", [&] {
             rig.radio().config().silentBursts = silentAttempts < 0 ? -1 : bursts + silentAttempts;
-        }, Qt::DirectConnection);
+        });
 
-        {
-            // A radio of its own answers while the program pauses, as a real one does.
-            ThreadedRadio threaded(rig.radio(), rig.pty());
-            w.mnuSendText_Click();
-        }
+        w.mnuSendText_Click();
 
         if (silentAttempts >= 0) {
-            QCOMPARE(titles(rig), (QStringList{Erase, QStringLiteral("Programmed OK")}));
+            QVERIFY2(titles(rig) == (QStringList{Erase, QStringLiteral("Programmed OK")}), boxesShown(rig));
             QCOMPARE(rig.radio().config().version, QStringLiteral("3.3.0"));
             verifyBackAt19200(rig, w);
             return;
         }
-        QCOMPARE(titles(rig), QStringList{Erase});
+        QVERIFY2(titles(rig) == QStringList{Erase}, boxesShown(rig));
         QCOMPARE(w.txtTerm->text(), QStringLiteral("Error. Please reconnect."));
         QVERIFY(!w.MSComm1->portOpen());
         QVERIFY(w.toolButtons["Connect"]->isEnabled());

@@ -218,6 +218,38 @@ private slots:
         QVERIFY(rig.dialogs().messages().isEmpty());
     }
 
+    // A keep-alive that an operation held back belongs to the connection it was due on.
+    void heldBackKeepAliveEndsWithItsConnection_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("the disconnect forgets it") << QStringLiteral("disconnect");
+        QTest::newRow("the next connect does not send it") << QStringLiteral("connect");
+    }
+
+    void heldBackKeepAliveEndsWithItsConnection()
+    {
+        QFETCH(QString, ending);
+        RIG(rig);
+        frmCorvista &w = connectQuietly(rig);
+        SharedState &s = shared();
+        s.KeepAlivePref = true;
+        s.KeepAliveOverdue = true;
+        w.DisconnectRadio();
+        if (ending == QLatin1String("disconnect")) {
+            QVERIFY(!s.KeepAliveOverdue);
+            return;
+        }
+        s.KeepAliveOverdue = true;   // left over, however it came
+        w.ConnectRadio();
+        w.Timer1->stop();
+        QVERIFY(rig.settle());
+        rig.radio().clearLog();
+        s.RefreshRequested = false;
+        w.Timer1_Timer();
+        QVERIFY(rig.settle());
+        QCOMPARE(rig.radio().received(), QByteArray());
+    }
+
     void refreshConnectsOrAsksForARead()
     {
         RIG(rig);
@@ -310,17 +342,12 @@ private slots:
     {
         RIG(rig);   // nothing behind port 16
         frmCorvista &w = connectQuietly(rig);
-        QTimer choose;
-        connect(&choose, &QTimer::timeout, &w, [&choose] {
-            if (auto *dialog = qobject_cast<frmProperties *>(QApplication::activeModalWidget())) {
-                choose.stop();
-                dialog->cboPort->setCurrentIndex(15);
-                dialog->cmdOK->click();
-                // The dialog stays after the failure; the user leaves it.
-                dialog->cmdCancel->click();
-            }
+        const auto choose = whenShown<frmProperties>([](frmProperties &dialog) {
+            dialog.cboPort->setCurrentIndex(15);
+            dialog.cmdOK->click();
+            // The dialog stays after the failure; the user leaves it.
+            dialog.cmdCancel->click();
         });
-        choose.start(10);
         w.mnuProperties_Click();
 
         QVERIFY(!w.MSComm1->portOpen());

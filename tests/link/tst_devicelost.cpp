@@ -11,7 +11,7 @@
 #include "settings/frmDTYPEOptions.h"
 #include "support/QuietConnect.h"
 #include "support/RadioRig.h"
-#include "support/UnpluggablePort.h"
+#include "support/VirtualClock.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,18 +44,19 @@ const QStringList ConfigFile = {u"Created by Karvel Wavecrest Configuration Soft
 class CloseAfterLoss : public QObject
 {
 public:
-    CloseAfterLoss()
+    explicit CloseAfterLoss(const bool &lost) : m_lost(lost)
     {
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (!UnpluggablePort::unplugged() || ++m_ticks < 30)
+            if (!m_lost || ++m_ticks < 30)
                 return;
             if (QWidget *w = QApplication::activeModalWidget())
                 w->close();
         });
-        m_timer.start(10);
+        Clock::startTimer(m_timer, 10);
     }
 
 private:
+    const bool &m_lost;
     QTimer m_timer;
     int m_ticks = 0;
 };
@@ -81,6 +82,7 @@ private slots:
         QTest::newRow("zone data") << u"zonedata"_s << QByteArray("ZONE DATA");
         QTest::newRow("zone quality") << u"zonequality"_s << QByteArray("ZONE DATA");
         QTest::newRow("firmware upgrade") << u"firmware"_s << QByteArray("ERASE");
+        QTest::newRow("firmware upgrade, pulled as the erase goes out") << u"firmware at once"_s << QByteArray("ERASE");
         QTest::newRow("new password") << u"newpassword"_s << QByteArray("k7m2 ");
         QTest::newRow("login wait") << u"login"_s << QByteArray("pass ");
         QTest::newRow("encryption code wait") << u"code"_s << QByteArray("code ");
@@ -91,19 +93,23 @@ private slots:
     {
         QFETCH(QString, operation);
         QFETCH(QByteArray, heard);
-        // The fixed pauses and the port's time-out leave a busy machine room for the radio's answers.
-        RIG(rig, 0.1, writableRadio());
-        UnpluggablePort::install();
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         rig.dialogs().setModal(1000);
         qsizetype atLoss = -1;
-        onHeard(&rig.pty(), &w, heard, [&] {
+        bool lost = false;
+        // The adapter goes at the first event round after the radio heard it, or "at once": while
+        // the program still pauses after the write.
+        const bool atOnce = operation.endsWith(u" at once"_s);
+        operation.remove(u" at once"_s);
+        onHeard(&rig.radio(), &w, heard, [&] {
             if (atLoss >= 0)
                 return;
             atLoss = rig.dialogs().messages().size();
-            UnpluggablePort::unplug();
-        });
-        CloseAfterLoss closer;
+            lost = true;
+            rig.unplug();
+        }, atOnce ? Qt::DirectConnection : Qt::QueuedConnection);
+        CloseAfterLoss closer(lost);
 
         if (operation == u"readout") {
             shared().RefreshRequested = true;
@@ -125,11 +131,7 @@ private slots:
         } else if (operation == u"setup") {
             w.mnuSetupMode_Click();
         } else if (operation == u"option") {
-            QTimer::singleShot(0, &w, [] {
-                if (!Clock::waitFor([] { return qobject_cast<frmDTYPEOptions *>(QApplication::activeModalWidget()); }, 5000))
-                    return;
-                qobject_cast<frmDTYPEOptions *>(QApplication::activeModalWidget())->NodeButton->click();
-            });
+            const auto choose = whenShown<frmDTYPEOptions>([](frmDTYPEOptions &d) { d.NodeButton->click(); });
             emit w.Pages.box(u"DTYPE"_s)->clicked();
         } else if (operation == u"rssi") {
             w.ButtonRSSI_Click();
@@ -137,7 +139,7 @@ private slots:
             w.ButtonZoneData_Click();
         } else if (operation == u"zonequality") {
             frmZoneQuality window(*w.MSComm1, &w);
-            window.exec();
+            dialogs().execModal(window);
         } else if (operation == u"firmware") {
             rig.dialogs().answerOpen(QFINDTESTDATA("../firmware/data/v200.s28"));
             w.mnuSendText_Click();
@@ -151,15 +153,10 @@ private slots:
             window->OKButton->click();
         } else if (operation == u"login" || operation == u"code") {
             // The login window shows after the code's write-access probe: the user types once it is there.
-            QTimer typing;
-            connect(&typing, &QTimer::timeout, &w, [&typing] {
-                if (auto *login = qobject_cast<frmLogin *>(QApplication::activeModalWidget())) {
-                    typing.stop();
-                    login->txtPassword->setText(u"12"_s);
-                    login->cmdOK->click();
-                }
+            const auto typing = whenShown<frmLogin>([](frmLogin &login) {
+                login.txtPassword->setText(u"12"_s);
+                login.cmdOK->click();
             });
-            typing.start(10);
             if (operation == u"login")
                 w.mnuAccessCode_Click();
             else

@@ -4,6 +4,7 @@
 #include "common/SharedState.h"
 #include "fakeradio/FakeRadio.h"
 #include "link/Exchange.h"
+#include "link/PromptLedger.h"
 #include "platform/Clock.h"
 #include "support/MockCommControl.h"
 #include "support/TestEnv.h"
@@ -184,11 +185,12 @@ private slots:
         {
             Exchange::DirectReadScope direct;
             QVERIFY(shared().IgnoreCommEvents);
+            Exchange::PromptLedger ledger(*port);
             for (const char *query : {"ser", "srev", "unit"}) {
                 QString collected;
                 ++sent;
-                if (!Exchange::polledPromptExchange(*port, QByteArray(query) + '\r', 50,
-                                                    Exchange::PromptEnd::LastCharIsPrompt, 0, w->portTimeout(), collected))
+                if (!Exchange::polledPromptExchange(ledger, QString::fromLatin1(query), true, 50, 0, w->portTimeout(),
+                                                    collected))
                     break;
             }
         }
@@ -242,8 +244,9 @@ private slots:
             Exchange::DirectReadScope direct;
             answerWhileAsleep(1500, "\r\nUNIT 12345\r\n>");
             QString collected;
-            got = Exchange::polledPromptExchange(*port, "unit\r", 50, Exchange::PromptEnd::LastCharIsPrompt, 0,
-                                                 w->portTimeout(), collected);
+            Exchange::PromptLedger ledger(*port);
+            got = Exchange::polledPromptExchange(ledger, QStringLiteral("unit"), false, 50, 0, w->portTimeout(),
+                                                 collected);
             QCOMPARE(collected, QStringLiteral("\r\nUNIT 12345\r\n>"));
             QVERIFY(!shared().PortTimedOut);
             QVERIFY(!w->tmrPortTO->isActive());
@@ -260,35 +263,58 @@ private slots:
         QCOMPARE(env.dialogs().messageTexts(), QStringList());
     }
 
-    void polledExchangeCollectsUntilThePrompt_data()
+    // The rule of the direct reads, step by step: "cmd:" a command the radio echoes, "cmd~:" one it
+    // does not, "send:" bytes, "feed:" what the radio sends, "answer:" what the ledger takes then
+    // (empty: not whole yet), "allin:" whether every prompt owed has come, "drop" a read thrown away.
+    void eachAnswerIsTakenForItsOwnQuery_data()
     {
-        QTest::addColumn<int>("end");
-        QTest::addColumn<QString>("collected");
-        QTest::newRow("report writer: last character is the prompt")
-            << int(Exchange::PromptEnd::LastCharIsPrompt) << "\r\nUNIT 12345\r\n>";
-        QTest::newRow("line sender: CR LF and the prompt")
-            << int(Exchange::PromptEnd::CrLfPrompt) << "\r\nUNIT 12345\r\n>";
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("the prompts of the nudges come before the next answer")
+            << QStringList{"cmd:ser", "send:\r\n", "send:\r\n", "feed:ser\r\nSN 00123456\r\n>",
+                           "answer:ser\r\nSN 00123456\r\n>", "cmd:srev", "feed:\r\n>\r\n>srev\r\n17-2851A01\r\n",
+                           "answer:", "feed:>", "answer:srev\r\n17-2851A01\r\n>"};
+        QTest::newRow("echo off: the answer is counted behind the prompt of deco")
+            << QStringList{"send:deco\r", "cmd~:unit", "feed:deco\r\n>\r\nUNIT 12345\r\n>", "answer:\r\nUNIT 12345\r\n>"};
+        QTest::newRow("an answer split in pieces is whole only at its prompt")
+            << QStringList{"cmd~:unit", "feed:\r\nUNIT 1", "answer:", "feed:2345\r\n", "answer:", "feed:>",
+                           "answer:\r\nUNIT 12345\r\n>"};
+        QTest::newRow("a > inside a reply line is not the prompt")
+            << QStringList{"cmd~:OWN", "feed:\r\nA>B\r\n", "answer:", "feed:>", "answer:\r\nA>B\r\n>"};
+        QTest::newRow("the echo of an earlier command holding this one does not answer it")
+            << QStringList{"cmd:lpmhold", "cmd:lpm", "feed:lpmhold\r\nLPMHOLD 0\r\n>lpm", "answer:",
+                           "feed:\r\nLPM 0\r\n>", "answer:lpm\r\nLPM 0\r\n>"};
+        QTest::newRow("a prompt that came for nothing sent stands before the echo")
+            << QStringList{"feed:\r\n>", "cmd:unit", "feed:unit\r\nUNIT 12345\r\n>", "answer:unit\r\nUNIT 12345\r\n>"};
+        QTest::newRow("a prompt check waits for an unread answer and its own prompt")
+            << QStringList{"cmd:MODE M", "send:\r", "feed:MODE M\r\nPROGRAMMED OK\r\n>", "allin:0", "feed:\r\n>",
+                           "allin:1"};
+        QTest::newRow("a read thrown away keeps a prompt still coming")
+            << QStringList{"send:\r\r", "feed:\r\n>\r\n", "drop", "allin:0", "feed:>", "allin:1"};
     }
 
-    void polledExchangeCollectsUntilThePrompt()
+    void eachAnswerIsTakenForItsOwnQuery()
     {
-        QFETCH(int, end);
-        QFETCH(QString, collected);
-        TestEnv env;
-        VirtualClock clock;
+        QFETCH(QStringList, steps);
         MockCommControl port;
         port.setPortOpen(true);
-        FakeRadio radio;
-        radio.attach(&port);
-        Exchange::DirectReadScope direct;
-        Exchange::echoOff(port);
-        Clock::doEvents();
-        port.input();
-        bool timedOut = false;
-        Exchange::PortTimeout timeout{[](const std::function<bool()> &) {}, [] {}, [&] { return timedOut; }};
-        QString got;
-        QVERIFY(Exchange::polledPromptExchange(port, "unit\r", 50, Exchange::PromptEnd(end), 0, timeout, got));
-        QCOMPARE(got, collected);
+        Exchange::PromptLedger ledger(port);
+        for (const QString &step : steps) {
+            const QString kind = step.section(u':', 0, 0);
+            const QString text = step.section(u':', 1);
+            if (kind == u"cmd" || kind == u"cmd~")
+                ledger.command(text, kind == u"cmd");
+            else if (kind == u"send")
+                ledger.send(text.toLatin1());
+            else if (kind == u"feed")
+                port.feed(text.toLatin1());
+            ledger.read();
+            if (kind == u"answer")
+                QVERIFY2(ledger.takeAnswer() == text, qPrintable(step));
+            else if (kind == u"allin")
+                QVERIFY2(ledger.allIn() == (text == u"1"), qPrintable(step));
+            else if (kind == u"drop")
+                ledger.drop();
+        }
     }
 };
 

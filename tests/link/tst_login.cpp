@@ -28,16 +28,6 @@
 #include <QTimer>
 
 
-// A list compare that shows both lists when they differ (QCOMPARE of two lists shows only their
-// sizes).
-#define COMPARE_TEXTS(got, expected)                                                                                   \
-    do {                                                                                                               \
-        const QStringList got_ = (got);                                                                                \
-        const QStringList expected_ = (expected);                                                                      \
-        QVERIFY2(got_ == expected_, qPrintable(QStringLiteral("\n  got:      [%1]\n  expected: [%2]")                 \
-                                                   .arg(got_.join(QStringLiteral("|")),                               \
-                                                        expected_.join(QStringLiteral("|")))));                       \
-    } while (false)
 
 namespace {
 
@@ -86,38 +76,17 @@ Window *openWindow()
     return nullptr;
 }
 
-// The login window is modal: what the user does in it runs once it shows, inside its own loop.
-// A window the action leaves open is closed then, so a failing test cannot hang. The script
-// lives as long as the test function that declares it.
-class LoginScript : public QObject
+// The login window is modal: what the user does in it runs once it shows, inside its own loop; a
+// window the action leaves open is closed then. The script lives as long as the test function that
+// declares it.
+struct LoginScript
 {
-public:
-    explicit LoginScript(std::function<void(frmLogin &)> action) : m_action(std::move(action))
+    explicit LoginScript(std::function<void(frmLogin &)> action)
+        : watch(whenShown<frmLogin>(std::move(action), &shown))
     {
-        qApp->installEventFilter(this);
     }
-    ~LoginScript() override { qApp->removeEventFilter(this); }
-
     bool shown = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *login = qobject_cast<frmLogin *>(watched);
-        if (!login || event->type() != QEvent::Show || shown)
-            return false;
-        shown = true;
-        // The user acts once the window's own loop runs.
-        QTimer::singleShot(0, login, [this, window = QPointer<frmLogin>(login)] {
-            m_action(*window);
-            if (window && window->isVisible())
-                window->done(QDialog::Rejected);
-        });
-        return false;
-    }
-
-private:
-    std::function<void(frmLogin &)> m_action;
+    std::unique_ptr<QObject> watch;
 };
 
 void type(frmLogin &login, const QString &text)

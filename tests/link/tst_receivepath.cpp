@@ -5,6 +5,7 @@
 #include "link/Exchange.h"
 #include "link/TerminalPane.h"
 #include "platform/Clock.h"
+#include "platform/Dialogs.h"
 #include "support/MockCommControl.h"
 #include "support/TestEnv.h"
 #include "support/VirtualClock.h"
@@ -24,6 +25,7 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -299,6 +301,20 @@ private slots:
         QVERIFY(shared().ConnectAborted);
         QVERIFY(port->takeWritten().endsWith("CLOS\r"));
         QVERIFY(w->txtTerm->text().endsWith(QStringLiteral("Disconnected")));
+    }
+
+    // A line error held while an operation owned the link, whose link the operation then closed:
+    // asked afterwards, its Cancel would act on whatever link is open by then. It is told instead.
+    void aHeldLineErrorWhoseLinkClosedIsToldNotAsked()
+    {
+        std::optional<Exchange::LinkOwnership> operation(std::in_place);
+        port->raiseError(CommEv::Frame);
+        QVERIFY(Clock::waitFor([&] { return Dialogs::waiting(QStringLiteral("line error Framing Error")); }, 1000));
+        w->DisconnectRadio();
+        QCOMPARE(w->panelStatus->text(), QStringLiteral("Status: Framing Error on the link before it was closed"));
+        operation.reset();
+        Clock::pumpFor(100);
+        QCOMPARE(env->dialogs().messages().size(), 0);
     }
 
     void typedKeysGoToTheRadioOnlyWhenOpen()

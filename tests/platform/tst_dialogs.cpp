@@ -1,4 +1,5 @@
-// The real message and input boxes: what their labels show of a prompt written with CR line ends.
+// The real message and input boxes: what their labels show of a prompt written with CR line ends,
+// and what the seam does with a box nobody is there to answer.
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -32,6 +33,14 @@ QStringList labelsOfModalBox(const std::function<void()> &show)
     poll.start();
     show();
     return texts;
+}
+
+QStringList g_warnings;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && QLatin1String(context.category) == QLatin1String("wavecrest.dialogs"))
+        g_warnings << text;
 }
 
 } // namespace
@@ -72,6 +81,33 @@ private slots:
         });
         QVERIFY2(labels.contains(QStringLiteral("Select the UNIT number.\n\nValid numbers")),
                  qPrintable(labels.join(QLatin1Char('|'))));
+    }
+
+    // Code that asks again on a refused answer, as a caption loop did once the program had ended,
+    // is a fault the seam reports once for each pass of the event loop it holds up, not at every
+    // refusal.
+    void aQuestionRefusedAgainAndAgainIsReportedOnce()
+    {
+        Dialogs::setProgramEnded([] { return true; });
+        g_warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+        int answered = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < 1000; ++i) {
+                answered += !dialogs().inputBox(QStringLiteral("Caption"), QString(), QStringLiteral("x")).isEmpty();
+                QVERIFY(Dialogs::lastRefused());
+                answered += MsgBox(QStringLiteral("Cancel?"), Msg::YesNo, Msg::NoIcon, QStringLiteral("Cancel"))
+                            != Msg::No;
+                QVERIFY(Dialogs::lastRefused());
+            }
+            QCoreApplication::processEvents();
+        }
+        qInstallMessageHandler(previous);
+        Dialogs::setProgramEnded(nullptr);
+        QCOMPARE(answered, 0);
+        QCOMPARE(g_warnings.size(), 2);
+        QVERIFY2(g_warnings.first().contains(QLatin1String("asks again on a refused answer")),
+                 qPrintable(g_warnings.first()));
     }
 };
 

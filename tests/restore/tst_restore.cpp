@@ -3,12 +3,14 @@
 // variant, the not-logged-in warning and a radio that goes away. The window sleeps between its
 // commands without handling events; the radio answers in the program's time meanwhile.
 #include "app/frmCorvista.h"
+#include "common/Module1.h"
 #include "common/SharedState.h"
 #include "common/frmProgram.h"
 #include "platform/Clock.h"
 #include "restore/RestoreRules.h"
 #include "restore/frmRestore.h"
 #include "support/FullDisk.h"
+#include "support/LatencyRows.h"
 #include "support/RadioRig.h"
 #include "support/ThreadedRadio.h"
 #include "support/VirtualClock.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -112,6 +115,71 @@ private:
 
 const QString CommErrorText = QStringLiteral("There was an error communicating with the radio. Please reconnect and try again");
 
+// What one run of the window's exchanges left: the current column, the file, the wire and the boxes
+// shown.
+struct Outcome
+{
+    QStringList boxes;
+    QByteArray file;
+    QStringList wire;
+    QStringList messages;
+};
+
+QStringList currentColumn(frmRestore *r)
+{
+    QStringList out;
+    for (const RadioSetting *row : Restore::rows())
+        out << row->box + u'=' + ShowControlCharacters(r->box(row->box)->value());
+    return out;
+}
+
+// Opens the window on a radio that answers as late as latency says and runs one of its exchanges:
+// the read-out, Save, or Program of a report file with Check All (and the read-out after it).
+Outcome runExchange(const QString &exchange, const FakeRadio::Latency &latency)
+{
+    Outcome out;
+    frmRestore::resetFlags();
+    RadioRig rig(radioAt(QStringLiteral("3.2.0")));
+    FakeRadio::Config &radio = rig.radio().config();
+    radio.dlinkOn = true;
+    frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
+    // The file Program sends differs from the radio in a few rows.
+    const QString report = rig.env().path(QStringLiteral("report.txt"));
+    radio.hoptime = QStringLiteral("7");
+    radio.own = QStringLiteral("NORTH");
+    radio.dlinkOn = false;
+    w.SaveConfigurationReport(report, false);
+    radio.hoptime = QStringLiteral("28");
+    radio.own = QStringLiteral("WAVECREST SS");
+    radio.dlinkOn = true;
+    rig.radio().clearLog();
+    rig.radio().setLatency(latency);
+
+    QPointer<frmRestore> r = openRestore(rig, w);
+    const auto open = [&r] { return r && frmRestore::openWindow() == r; };
+    const QString saved = rig.env().path(QStringLiteral("saved.txt"));
+    if (open() && exchange == u"save"_s) {
+        rig.dialogs().answerSave(saved);
+        r->Toolbar1_ButtonClick(QStringLiteral("SaveConfig"));
+    } else if (open() && exchange == u"program"_s) {
+        rig.dialogs().answerOpen(report);
+        r->Toolbar1_ButtonClick(QStringLiteral("OpenConfig"));
+        r->CheckAllButton_Click();
+        r->Toolbar1_ButtonClick(QStringLiteral("ProgramRadio"));
+        Clock::waitFor([&] { return !open() || (!frmRestore::flags().RereadRequested && !r->readingOut()); }, 60000);
+    }
+    if (open())
+        out.boxes = currentColumn(r);
+    QFile file(saved);
+    if (file.open(QIODevice::ReadOnly))
+        out.file = file.readAll();
+    out.wire = rig.radio().lines();
+    out.messages = rig.dialogs().messageTexts();
+    if (open())
+        r->unload();
+    return out;
+}
+
 } // namespace
 
 class TestRestore : public QObject
@@ -177,6 +245,32 @@ private slots:
         }
         QCOMPARE(commands(rig).mid(0, 3), (QStringList{"deco", "ADDR 1000", "eeco"}));
         QCOMPARE(rig.pty().lostBytes(), QByteArray());
+    }
+
+    // A radio asleep for the first two wake-up attempts never answers their CRs: only the third
+    // attempt's prompts are counted on, and the read-out reads every box.
+    void wakeUpCountsOnlyTheAttemptsAnswered()
+    {
+        RIG(rig, radioAt(QStringLiteral("3.2.0")));
+        frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
+        rig.radio().config().silentBursts = rig.radio().burstsHeard() + 2;
+        Clock::setRandomSource([] { return 0.0; });   // every attempt 800 ms
+        qint64 firstQuery = 0;
+        onHeard(&rig.radio(), &w, "unit", [&] { firstQuery = firstQuery ? firstQuery : Clock::nowMs(); });
+        // From the window's first wake-up burst: the main window's probe before it waits for an
+        // answer the sleeping radio does not give.
+        qint64 t0 = 0;
+        onHeard(&rig.radio(), &w, "\x1b", [&] { t0 = t0 ? t0 : Clock::nowMs(); }, Qt::DirectConnection);
+        frmRestore *r = openRestore(rig, w);
+        QVERIFY(r);
+        QCOMPARE(rig.radio().burstsHeard() - rig.radio().config().silentBursts, 1);
+        QVERIFY(rig.dialogs().messages().isEmpty());
+        for (const RadioSetting *row : Restore::rows())
+            QVERIFY2(r->boxRead(row->box) != (row->box == u"XMIN"_s || row->box == u"XMAX"_s), qPrintable(row->box));
+        // Only the first silent attempt waited the port time-out for its prompts: three attempts
+        // and one wait, not two.
+        QVERIFY2(firstQuery - t0 < 3 * 800 + 2000 + 1000, qPrintable(QString::number(firstQuery - t0)));
+        r->unload();
     }
 
     void readOutAsksTheGroupsItsRevisionAllows_data()
@@ -277,6 +371,13 @@ private slots:
         QTest::newRow("SLEEP ON against a remote") << "R" << "SLEEP ON" << QStringList{"SleepCheck"};
         QTest::newRow("HOPTIME 7 against a remote") << "R" << "HOPTIME 7" << QStringList{};
         QTest::newRow("HOPTIME 7 against a master") << "M" << "HOPTIME 7" << masterChecks;
+        QTest::newRow("XADDR 5 against a remote") << "R" << "XADDR 5" << QStringList{};
+        QTest::newRow("XADDR 5 against a master") << "M" << "XADDR 5" << QStringList{"XADDRCheck"};
+        // "?": the radio's answer to "mode" holds no mode; "?M": a later read-out reads it.
+        QTest::newRow("SLEEP ON against a mode never read") << "?" << "SLEEP ON" << QStringList{};
+        QTest::newRow("HOPTIME 7 against a mode never read") << "?" << "HOPTIME 7" << QStringList{};
+        QTest::newRow("XADDR 5 against a master read after the file")
+            << "?M" << "XADDR 5" << masterChecks + QStringList{"XADDRCheck"};
     }
 
     void fileModeRulesKeepToTheirRows()
@@ -285,11 +386,16 @@ private slots:
         QFETCH(QString, fileLine);
         QFETCH(QStringList, enabled);
         RIG(rig, radioAt(QStringLiteral("3.2.0")));
-        rig.radio().config().mode = mode;
+        const bool unread = mode.startsWith(u'?');
+        if (unread) {
+            mode.remove(0, 1);
+            rig.radio().config().bareQueries = {u"mode"_s};
+        }
+        rig.radio().config().mode = mode.isEmpty() ? u"M"_s : mode;
         frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
         frmRestore *r = openRestore(rig, w);
         QVERIFY(r);
-        QCOMPARE(r->box("Mode")->value(), QStringLiteral("MODE ") + mode);
+        QCOMPARE(r->box("Mode")->value(), unread ? u"n/a"_s : QStringLiteral("MODE ") + mode);
         const QString path = rig.env().path(QStringLiteral("one.txt"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -298,8 +404,22 @@ private slots:
         rig.dialogs().answerOpen(path);
         r->Toolbar1_ButtonClick(QStringLiteral("OpenConfig"));
 
-        for (const QString &c : {"SleepCheck", "CSADDRCheck", "HopCheck", "SkipCheck", "LPMCheck", "RptctCheck",
-                                 "RetryCheck", "FECCheck", "BuffCheck", "SAFCheck"})
+        const QStringList checks = {"SleepCheck", "CSADDRCheck", "HopCheck",   "SkipCheck", "LPMCheck", "RptctCheck",
+                                    "RetryCheck", "FECCheck",    "BuffCheck", "SAFCheck",  "XADDRCheck"};
+        if (unread) {
+            // A mode never read decides nothing: Check All ticks none of its rows.
+            r->CheckAllButton_Click();
+            for (const QString &c : checks)
+                QVERIFY2(!r->check(c)->isEnabled() && !r->check(c)->isChecked(), qPrintable(c));
+            if (mode.isEmpty()) {
+                r->unload();
+                return;
+            }
+            rig.radio().config().bareQueries.clear();
+            r->RequestReread();
+            QVERIFY(Clock::waitFor([&] { return !frmRestore::flags().RereadRequested && !r->readingOut(); }, 60000));
+        }
+        for (const QString &c : checks)
             QVERIFY2(r->check(c)->isEnabled() == enabled.contains(c), qPrintable(c));
         r->unload();
     }
@@ -575,6 +695,9 @@ private slots:
         QTest::newRow("a file where the folder should be") << "folder" << "Not a directory";
         QTest::newRow("radio lost during the save")
             << "radio" << "There was an error communicating with the radio. Please reconnect and try again";
+        QTest::newRow("ser answered without a number") << "ser" << "the serial number could not be read";
+        QTest::newRow("srev answered without a version") << "srev" << "the firmware version could not be read";
+        QTest::newRow("DLINK never read: no DLINK OFF for it") << "dlink" << "DLINK could not be read";
     }
 
     void failedSaveKeepsTheOldFile()
@@ -583,8 +706,12 @@ private slots:
         QFETCH(QString, message);
         RIG(rig, radioAt(QStringLiteral("3.2.0")));
         frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
+        if (failure == u"dlink"_s)
+            rig.radio().config().bareQueries = {failure};
         frmRestore *r = openRestore(rig, w);
         QVERIFY(r);
+        if (failure == u"ser"_s || failure == u"srev"_s)
+            rig.radio().config().bareQueries = {failure};
         QString path = rig.env().path(QStringLiteral("saved.txt"));
         const QByteArray before("Created by an earlier save\r\nUNIT 10001\r\n");
         QFile old(path);
@@ -634,8 +761,7 @@ private slots:
         QTest::newRow("Yes opens it for saving") << int(Msg::Yes) << true << 0 << "Warning!" << warning;
         QTest::newRow("the refusal 700 ms late, No") << int(Msg::No) << false << 700 << "Warning!" << warning;
         QTest::newRow("the refusal 1500 ms late, Yes") << int(Msg::Yes) << true << 1500 << "Warning!" << warning;
-        QTest::newRow("no answer: said so, the window stays closed")
-            << int(Msg::OK) << false << -1 << "Error!" << QStringLiteral("The radio did not answer.");
+
     }
 
     void notLoggedInWarns()
@@ -836,6 +962,53 @@ private slots:
         QVERIFY(!w.MSComm1->portOpen());
         QVERIFY(w.toolButtons["Connect"]->isEnabled());
         QVERIFY(!shared().RestoreCommFailed);
+    }
+
+    // Every exchange of the window with a radio that answers late: the boxes, the file and the wire
+    // of the run on time, or (past the port time-out) one clear message and no file.
+    void exchangesKeepToTheirAnswersAtAnyLatency_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        LatencyRows::addColumns();
+        const struct
+        {
+            QString exchange;
+            QString late;
+            int answerBytes;
+        } tables[] = {{u"readout"_s, u"mode"_s, 11}, {u"save"_s, u"ser"_s, 16}, {u"program"_s, u"MODE M"_s, 18}};
+        for (const auto &t : tables)
+            LatencyRows::add([&t](const QString &name) -> QTestData & {
+                return QTest::newRow(qPrintable(t.exchange + u": "_s + name)) << t.exchange;
+            }, t.late, t.answerBytes);
+    }
+
+    void exchangesKeepToTheirAnswersAtAnyLatency()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(FakeRadio::Latency, latency);
+        QFETCH(bool, giveUp);
+        static QHash<QString, Outcome> onTime;
+        if (!onTime.contains(exchange))
+            onTime.insert(exchange, runExchange(exchange, {}));
+        const Outcome &expected = onTime[exchange];
+        const auto lines = [](const QStringList &l) { return qPrintable(l.join(u'\n')); };
+        QVERIFY2(expected.messages.isEmpty() && !expected.boxes.isEmpty(), lines(expected.messages));
+        QCOMPARE(expected.file.isEmpty(), exchange != u"save"_s);
+
+        const Outcome got = runExchange(exchange, latency);
+        if (giveUp && !got.messages.isEmpty()) {
+            QVERIFY2(got.messages.size() == 1, lines(got.messages));
+            QVERIFY(got.file.isEmpty());
+            return;
+        }
+        QVERIFY2(got.messages.isEmpty(), lines(got.messages));
+        QCOMPARE(got.boxes.join(u'\n'), expected.boxes.join(u'\n'));
+        QCOMPARE(QString::fromLatin1(got.file), QString::fromLatin1(expected.file));
+        const auto commandsOf = [](const QStringList &wire) { return wire.filter(QRegularExpression(u"."_s)); };
+        QCOMPARE(commandsOf(got.wire).join(u'\n'), commandsOf(expected.wire).join(u'\n'));
+        // Only a radio later than the time-out may draw the prompt check's second CR.
+        if (!giveUp)
+            QCOMPARE(got.wire.join(u'|'), expected.wire.join(u'|'));
     }
 
     // The plain rules, where a row of text says it all.

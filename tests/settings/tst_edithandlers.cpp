@@ -1,6 +1,5 @@
-// Editing a setting by clicking its value box, against the simulated radio over a
-// pseudo-terminal: what the user is asked, the command line the radio receives, and the re-read
-// that follows.
+// Editing a setting by clicking its value box, against the simulated radio: what the user is
+// asked, the command line the radio receives, and the re-read that follows.
 #include "app/frmCorvista.h"
 #include "common/Module1.h"
 #include "common/SharedState.h"
@@ -11,11 +10,6 @@
 
 #include <QTest>
 #include <QTimer>
-
-#define RIG(name, ...)                                                                                                 \
-    RadioRig name{__VA_ARGS__};                                                                                        \
-    if (!name.ok())                                                                                                    \
-        QSKIP("This machine gives no pseudo-terminal.");
 
 namespace {
 
@@ -45,7 +39,27 @@ QStringList linesOf(const QString &sent)
     return sent.isEmpty() ? QStringList() : QStringList{sent};
 }
 
+// Two lists of texts in full, each text quoted with its line ends shown, for a failed compare
+// (a compare of the lists alone tells only their sizes).
+QString textsDiffer(const QStringList &got, const QStringList &expected)
+{
+    const auto listed = [](const QStringList &texts) {
+        QStringList quoted;
+        for (QString t : texts)
+            quoted << u'"' + t.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")) + u'"';
+        return u'[' + quoted.join(QStringLiteral(", ")) + u']';
+    };
+    return QStringLiteral("got %1\n   expected %2").arg(listed(got), listed(expected));
+}
+
 } // namespace
+
+#define COMPARE_TEXTS(got, expected)                                                                                   \
+    do {                                                                                                               \
+        const QStringList got_ = (got);                                                                                \
+        const QStringList expected_ = (expected);                                                                      \
+        QVERIFY2(got_ == expected_, qPrintable(textsDiffer(got_, expected_)));                                         \
+    } while (false)
 
 class TestEditHandlers : public QObject
 {
@@ -66,7 +80,7 @@ private slots:
     {
         QFETCH(QString, box);
         QFETCH(QString, answer);
-        RIG(rig, 0.02, openRadio());
+        RIG(rig, openRadio());
         frmCorvista &w = connectQuietly(rig);
         setBox(w, QStringLiteral("Mode"), QStringLiteral("MODE M"));
         rig.dialogs().answerInput(answer);
@@ -75,9 +89,9 @@ private slots:
 
         Clock::pumpFor(100);
         QVERIFY(rig.settle());
-        QCOMPARE(rig.radio().lines(), QStringList{});
+        COMPARE_TEXTS(rig.radio().lines(), QStringList{});
         QCOMPARE(rig.radio().config().pwr, QStringLiteral("30"));
-        QCOMPARE(rig.dialogs().messageTexts(), QStringList{ControlCharacterMessage()});
+        COMPARE_TEXTS(rig.dialogs().messageTexts(), QStringList{ControlCharacterMessage()});
         QCOMPARE(rig.dialogs().messages()[0].title, QStringLiteral("Error!"));
         QCOMPARE(rig.dialogs().messages()[0].icon, int(Msg::Critical));
         QVERIFY(!shared().RefreshRequested);
@@ -135,7 +149,7 @@ private slots:
         QFETCH(QString, boxText);
         QFETCH(QString, answer);
         QFETCH(QString, sent);
-        RIG(rig, 0.02, openRadio());
+        RIG(rig, openRadio());
         frmCorvista &w = connectQuietly(rig);
         setBox(w, QStringLiteral("Mode"), mode);
         setBox(w, box, boxText);
@@ -147,7 +161,7 @@ private slots:
         QCOMPARE(rig.dialogs().shown[0].kind, QStringLiteral("input"));
         QCOMPARE(rig.dialogs().shown[0].defaultText, boxText);
         QVERIFY(rig.settle());
-        QCOMPARE(rig.radio().lines(), QStringList{sent});
+        COMPARE_TEXTS(rig.radio().lines(), QStringList{sent});
         QVERIFY(shared().RefreshRequested);
         // The page shows the old value until the re-read.
         QCOMPARE(w.Pages.box(box)->text(), boxText);
@@ -166,7 +180,7 @@ private slots:
     void acceptedEditReachesTheRadio()
     {
         QFETCH(int, key);
-        RIG(rig, 0.02, openRadio());
+        RIG(rig, openRadio());
         frmCorvista &w = connectQuietly(rig);
         setBox(w, QStringLiteral("UnitAddr"), QStringLiteral("UNIT 12345"));
         rig.dialogs().answerInput(QStringLiteral("UNIT 23456"));
@@ -184,7 +198,7 @@ private slots:
 
     void emptyAnswerSendsNothing()
     {
-        RIG(rig, 0.02, openRadio());
+        RIG(rig, openRadio());
         frmCorvista &w = connectQuietly(rig);
         setBox(w, QStringLiteral("RxTimeOut"), QStringLiteral("RXTOT 10"));
         click(w, QStringLiteral("RxTimeOut"));  // unscripted: Cancel
@@ -245,7 +259,7 @@ private slots:
         QFETCH(QString, boxText);
         QFETCH(QString, mode);
         QFETCH(bool, asks);
-        RIG(rig, 0.02, openRadio());
+        RIG(rig, openRadio());
         frmCorvista &w = connectQuietly(rig);
         setBox(w, QStringLiteral("Mode"), mode);
         setBox(w, box, boxText);
@@ -279,7 +293,7 @@ private slots:
         QFETCH(QString, boxText);
         QFETCH(int, reply);
         QFETCH(int, questions);
-        RIG(rig, 0.02, openRadio());
+        RIG(rig, openRadio());
         frmCorvista &w = connectQuietly(rig);
         w.MSComm1->setPortOpen(false);
         setBox(w, QStringLiteral("Mode"), QStringLiteral("MODE M"));
@@ -335,7 +349,7 @@ private slots:
         QFETCH(QString, question);
         QFETCH(QString, title);
         QFETCH(QString, sent);
-        RIG(rig, 0.02, openRadio());
+        RIG(rig, openRadio());
         frmCorvista &w = connectQuietly(rig);
         setBox(w, QStringLiteral("Mode"), mode);
         setBox(w, box, boxText);
@@ -350,7 +364,7 @@ private slots:
         QCOMPARE(boxes[0].buttons, int(Msg::OKCancel));
         Clock::pumpFor(100);
         QVERIFY(rig.settle());
-        QCOMPARE(rig.radio().lines(), linesOf(sent));
+        COMPARE_TEXTS(rig.radio().lines(), linesOf(sent));
         QCOMPARE(shared().RefreshRequested, !sent.isEmpty());
     }
 
@@ -366,7 +380,7 @@ private slots:
     void toggleWithUnknownTextSendsNothing()
     {
         QFETCH(QString, boxText);
-        RIG(rig, 0.02, openRadio());
+        RIG(rig, openRadio());
         frmCorvista &w = connectQuietly(rig);
         setBox(w, QStringLiteral("Mode"), QStringLiteral("MODE M"));
         setBox(w, QStringLiteral("DataBuff"), boxText);
@@ -398,7 +412,7 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(QString, sent);
-        RIG(rig, 0.02, openRadio());
+        RIG(rig, openRadio());
         frmCorvista &w = connectQuietly(rig);
         setBox(w, QStringLiteral("DeviceType"), QStringLiteral("DEVICE CTS KEY"));
         rig.dialogs().answerMsgBox(answer);
@@ -412,7 +426,7 @@ private slots:
         QCOMPARE(boxes[0].title, QStringLiteral("Program Device Type"));
         Clock::pumpFor(100);
         QVERIFY(rig.settle());
-        QCOMPARE(rig.radio().lines(), linesOf(sent));
+        COMPARE_TEXTS(rig.radio().lines(), linesOf(sent));
         QCOMPARE(shared().RefreshRequested, !sent.isEmpty());
     }
 
@@ -432,7 +446,7 @@ private slots:
         QFETCH(int, pages);
         QFETCH(QStringList, sent);
         QFETCH(int, pagesShown);
-        RIG(rig, 0.02, openRadio());
+        RIG(rig, openRadio());
         frmCorvista &w = connectQuietly(rig);
         QStringList report;
         for (int i = 1; i <= pages; ++i)
@@ -444,7 +458,7 @@ private slots:
         Clock::pumpFor(100);
 
         QVERIFY(rig.settle());
-        QCOMPARE(rig.radio().lines(), sent);
+        COMPARE_TEXTS(rig.radio().lines(), sent);
         const QString term = w.txtTerm->text();
         for (int i = 1; i <= pages; ++i)
             QCOMPARE(term.contains(report[i - 1]), i <= pagesShown);
@@ -471,7 +485,7 @@ private slots:
         QFETCH(bool, setup);
         QFETCH(bool, silent);
         QFETCH(QString, shown);
-        RIG(rig, 0.02, openRadio());
+        RIG(rig, openRadio());
         frmCorvista &w = connectQuietly(rig);
         rig.radio().config().mode = radioMode;
         if (setup) {
@@ -488,7 +502,7 @@ private slots:
 
         QCOMPARE(w.Pages.box(QStringLiteral("ShowSync"))->text(), shown);
         QVERIFY(rig.settle());
-        QCOMPARE(rig.radio().lines(), QStringList{"show sync"});
+        COMPARE_TEXTS(rig.radio().lines(), QStringList{"show sync"});
         QVERIFY(!shared().RefreshRequested);
         QVERIFY(rig.dialogs().shown.isEmpty());
         if (silent)
@@ -518,7 +532,7 @@ private slots:
         QFETCH(bool, fullWait);
         FakeRadio::Config config;
         config.loggedIn = loggedIn;
-        RIG(rig, 0.05, config);
+        RIG(rig, config);
         frmCorvista &w = connectQuietly(rig);
         if (silent)
             rig.radio().config().silentBursts = -1;
@@ -550,7 +564,7 @@ private slots:
     void boxesWithoutAnEditDoNothing()
     {
         QFETCH(QString, box);
-        RIG(rig, 0.02, openRadio());
+        RIG(rig, openRadio());
         frmCorvista &w = connectQuietly(rig);
         click(w, box);
         Clock::pumpFor(100);

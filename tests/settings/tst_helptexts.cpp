@@ -176,7 +176,7 @@ private slots:
         QFETCH(int, key);
         w.reset();
         env.reset();
-        RIG(rig, 0.02);
+        RIG(rig);
         frmCorvista &main = connectQuietly(rig);
 
         if (!shared().AdvancedView)
@@ -193,7 +193,7 @@ private slots:
         }
         Clock::pumpFor(100);
 
-        QCOMPARE(rig.dialogs().messages().size(), 1);
+        QVERIFY2(rig.dialogs().messages().size() == 1, qPrintable(texts(rig.dialogs().messageTexts())));
         QCOMPARE(rig.dialogs().messages()[0].title, u"Radio Mode"_s);
         QVERIFY(rig.settle());
         QVERIFY(rig.radio().received().isEmpty());

@@ -1,6 +1,6 @@
 // The diagnostics option dialogs and the extension-map editor, opened from their value boxes
-// against the simulated radio over a pseudo-terminal: what the dialogs preselect, and the exact
-// lines the radio receives for each way of closing them.
+// against the simulated radio: what the dialogs preselect, and the exact lines the radio receives
+// for each way of closing them.
 #include "app/frmCorvista.h"
 #include "common/SharedState.h"
 #include "platform/Clock.h"
@@ -25,34 +25,33 @@
 
 namespace {
 
-// Acts on the modal dialog T as soon as its opener shows it; the opener's click returns once the
-// dialog has closed. A dialog the action leaves open is cancelled a few seconds later. The watch
-// ends with the returned timer.
-template <typename T>
-[[nodiscard]] std::unique_ptr<QTimer> whenShown(std::function<void(T &)> action, bool *shown = nullptr)
-{
-    auto poll = std::make_unique<QTimer>();
-    QTimer *timer = poll.get();
-    timer->setInterval(1);
-    QObject::connect(timer, &QTimer::timeout, [timer, action, shown] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        if (shown)
-            *shown = true;
-        QTimer::singleShot(3000, dialog, [dialog] { dialog->reject(); });
-        action(*dialog);
-    });
-    timer->start();
-    return poll;
-}
-
 void clickBox(frmCorvista &w, const QString &box)
 {
     emit w.Pages.box(box)->clicked();
     // The closing CR leaves as the dialog closes; let the radio read it.
     Clock::pumpFor(100);
+}
+
+// Two lists of texts in full, each text quoted with its line ends shown, for a failed compare
+// (a compare of the lists alone tells only their sizes).
+QString textsDiffer(const QStringList &got, const QStringList &expected)
+{
+    const auto listed = [](const QStringList &texts) {
+        QStringList quoted;
+        for (QString t : texts)
+            quoted << u'"' + t.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")) + u'"';
+        return u'[' + quoted.join(QStringLiteral(", ")) + u']';
+    };
+    return QStringLiteral("got %1\n   expected %2").arg(listed(got), listed(expected));
+}
+
+// Addresses as one text, so a compare shows them all.
+QString listed(const QList<int> &addresses)
+{
+    QStringList texts;
+    for (int a : addresses)
+        texts << QString::number(a);
+    return texts.join(u' ');
 }
 
 // Each line reached the radio with one CR and nothing else.
@@ -63,7 +62,7 @@ void verifyWire(RadioRig &rig, const QStringList &sent)
     QVERIFY2(rig.radio().received() == expected,
              byteDifference(rig.radio().received(), expected) + "\nmessages: "
                  + rig.dialogs().messageTexts().join(u" | ").toUtf8());
-    QCOMPARE(rig.radio().lines(), sent);
+    QVERIFY2(rig.radio().lines() == sent, qPrintable(textsDiffer(rig.radio().lines(), sent)));
 }
 
 void closeBy(QDialog &dialog, QPushButton *ok, QPushButton *cancel, const QString &how)
@@ -144,7 +143,7 @@ private slots:
         QFETCH(int, chooseRate);
         QFETCH(QString, close);
         QFETCH(QStringList, sent);
-        RIG(rig, 0.02, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         w.Pages.box(QStringLiteral("DLINK"))->setText(boxText);
 
@@ -170,7 +169,7 @@ private slots:
 
     void diagnosticLinkReachesTheRadio()
     {
-        RIG(rig, 0.02, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         w.Pages.box(QStringLiteral("DLINK"))->setText(QStringLiteral("DLINK 19200 (OFF)"));
         const auto watch = whenShown<frmDLINKOptions>([](frmDLINKOptions &d) {
@@ -202,7 +201,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QStringList, sent);
         QFETCH(QString, radioHolds);
-        RIG(rig, 0.02, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         const auto watch = whenShown<frmDTYPEOptions>([&](frmDTYPEOptions &d) {
             if (button == QLatin1String("node"))
@@ -277,7 +276,7 @@ private slots:
         QFETCH(QString, close);
         QFETCH(QStringList, sent);
         QFETCH(bool, refused);
-        RIG(rig, 0.02, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         w.Pages.box(QStringLiteral("SoftRTU"))->setText(boxText);
 
@@ -318,14 +317,14 @@ private slots:
     void closedPortSendsNothing()
     {
         QFETCH(QString, box);
-        RIG(rig, 0.02, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         w.Pages.box(QStringLiteral("DLINK"))->setText(QStringLiteral("DLINK 19200 (ON)"));
         w.Pages.box(QStringLiteral("SoftRTU"))->setText(QStringLiteral("RTU 5 (ON)"));
         w.MSComm1->setPortOpen(false);
 
         bool shown = false;
-        std::unique_ptr<QTimer> watch;
+        std::unique_ptr<QObject> watch;
         if (box == QLatin1String("DLINK"))
             watch = whenShown<frmDLINKOptions>([](frmDLINKOptions &d) { d.OKButton->click(); }, &shown);
         else if (box == QLatin1String("DTYPE"))
@@ -400,7 +399,7 @@ private slots:
         QFETCH(QString, radioMap);
         QFETCH(bool, checkAllFirst);
         QFETCH(QList<int>, ticked);
-        RIG(rig, 0.02, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         rig.radio().config().xmap = radioMap;
 
@@ -415,7 +414,7 @@ private slots:
         });
         clickBox(w, QStringLiteral("XMAP"));
 
-        QCOMPARE(seen, ticked);
+        QCOMPARE(listed(seen), listed(ticked));
         QCOMPARE(shared().CurrentXmap, radioMap);
         // Close sends nothing: the radio heard the read only.
         verifyWire(rig, {"xmap"});
@@ -441,7 +440,7 @@ private slots:
         QFETCH(QString, radioMap);
         QFETCH(QString, action);
         QFETCH(QString, sent);
-        RIG(rig, 0.02, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
         rig.radio().config().xmap = radioMap;
 
@@ -465,7 +464,7 @@ private slots:
     {
         FakeRadio::Config config = writableRadio();
         config.hangsAt = QStringLiteral("xmap");
-        RIG(rig, 0.02, config);
+        RIG(rig, config);
         frmCorvista &w = connectQuietly(rig);
 
         QList<int> seen{-1};
@@ -476,7 +475,7 @@ private slots:
         clickBox(w, QStringLiteral("XMAP"));
 
         QVERIFY(shared().CurrentXmap.isEmpty());
-        QCOMPARE(seen, QList<int>{});
+        QCOMPARE(listed(seen), QString());
         const QList<ScriptedDialogs::Shown> messages = rig.dialogs().messages();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].title, QStringLiteral("Warning"));
@@ -485,7 +484,7 @@ private slots:
 
     void extensionMapWithPortClosed()
     {
-        RIG(rig, 0.02, writableRadio());
+        RIG(rig, writableRadio());
         frmCorvista &w = connectQuietly(rig);
 
         // Closed before the click: nothing is read and no editor opens.

@@ -1,5 +1,5 @@
-// The main timer tick and the read-out of every setting, against the simulated radio over a
-// pseudo-terminal; and the reply cut on its own.
+// The main timer tick and the read-out of every setting, against the simulated radio; and the
+// reply cut on its own.
 #include "app/frmCorvista.h"
 #include "common/SharedState.h"
 #include "link/TerminalPane.h"
@@ -61,12 +61,32 @@ QStringList pageView(frmCorvista &w)
     return view;
 }
 
+// Two lists of texts in full, each text quoted with its line ends shown, for a failed compare
+// (a compare of the lists alone tells only their sizes).
+QString textsDiffer(const QStringList &got, const QStringList &expected)
+{
+    const auto listed = [](const QStringList &texts) {
+        QStringList quoted;
+        for (QString t : texts)
+            quoted << u'"' + t.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")) + u'"';
+        return u'[' + quoted.join(QStringLiteral(", ")) + u']';
+    };
+    return QStringLiteral("got %1\n   expected %2").arg(listed(got), listed(expected));
+}
+
 const QStringList AllQueries320 = {
     "", "ser", "unit", "srev", "own", "deco", "own WAVECREST SS", "eeco", "owm", "temp", "alrm", "mode", "pwr", "baud",
     "port", "device", "amask", "asense", "cts", "ctshold", "rxtot", "rxd", "sleep", "lpmhold", "addr", "csaddr",
     "hoptime", "skip", "lpm", "repeat", "retry", "fec", "buff", "saf", "xaddr", "xpri", "xrssi", "show sync", "dtype",
     "dlink", "rtu"};
 } // namespace
+
+#define COMPARE_TEXTS(got, expected)                                                                                   \
+    do {                                                                                                               \
+        const QStringList got_ = (got);                                                                                \
+        const QStringList expected_ = (expected);                                                                      \
+        QVERIFY2(got_ == expected_, qPrintable(textsDiffer(got_, expected_)));                                         \
+    } while (false)
 
 class TestReadOut : public QObject
 {
@@ -133,8 +153,7 @@ private slots:
 
     void master320ReadsEveryRowButXminXmax()
     {
-        // The access probe is a fixed pause for the answer: give it real time even under load.
-        RIG(rig, 0.5, radioAt("3.2.0", "M"));
+        RIG(rig, radioAt("3.2.0", "M"));
         frmCorvista &w = rig.openWindow();
         const QStringList lines = readOut(rig);
         QCOMPARE(lines.join(u'|'), AllQueries320.join(u'|'));
@@ -181,7 +200,7 @@ private slots:
     void lateAnswersAreNotTakenForTheNextQuery()
     {
         QFETCH(QString, mode);
-        RIG(rig, 0.05, radioAt("3.2.0", mode));
+        RIG(rig, radioAt("3.2.0", mode));
         frmCorvista &w = rig.openWindow();
         w.ConnectRadio();
         Clock::pumpFor(100);
@@ -191,12 +210,12 @@ private slots:
         const QStringList paced = pageView(w);
         rig.radio().setPacedReply(0, 0);
         readOut(rig);
-        QCOMPARE(paced, pageView(w));
+        COMPARE_TEXTS(paced, pageView(w));
     }
 
     void remote210SkipsTheGatedQueries()
     {
-        RIG(rig, 0.02, radioAt("2.1.0", "R"));
+        RIG(rig, radioAt("2.1.0", "R"));
         frmCorvista &w = rig.openWindow();
         const QStringList lines = readOut(rig);
         for (const char *q : {"rxd", "lpmhold", "csaddr", "lpm", "xaddr", "xmin", "xmax"})
@@ -232,7 +251,7 @@ private slots:
         QFETCH(QString, version);
         QFETCH(QStringList, sent);
         QFETCH(QStringList, notSent);
-        RIG(rig, 0.02, radioAt(version, "M"));
+        RIG(rig, radioAt(version, "M"));
         frmCorvista &w = rig.openWindow();
         const QStringList lines = readOut(rig);
         for (const QString &q : sent)
@@ -248,7 +267,7 @@ private slots:
     void setupModeCutsAtSetupPrompt()
     {
         FakeRadio::Config c = radioAt("3.2.0", "M");
-        RIG(rig, 0.02, c);
+        RIG(rig, c);
         frmCorvista &w = rig.openWindow();
         w.ConnectRadio();
         rig.radio().config().stage = FakeRadio::Stage::Setup;
@@ -261,7 +280,7 @@ private slots:
 
     void repeaterGetsTheNonMasterLayout()
     {
-        RIG(rig, 0.02, radioAt("3.2.0", "X"));
+        RIG(rig, radioAt("3.2.0", "X"));
         frmCorvista &w = rig.openWindow();
         const QStringList lines = readOut(rig);
         QVERIFY(lines.contains(QStringLiteral("xaddr")));
@@ -275,7 +294,7 @@ private slots:
 
     void modeWithATrailingBlankIsNotMaster()
     {
-        RIG(rig, 0.02, radioAt("3.2.0", "M "));
+        RIG(rig, radioAt("3.2.0", "M "));
         frmCorvista &w = rig.openWindow();
         readOut(rig);
         QCOMPARE(box(rig, "Mode"), QStringLiteral("MODE M "));
@@ -324,7 +343,7 @@ private slots:
 
     void probeWaitsForAnAnsweredOwnerQuery()
     {
-        RIG(rig, 0.02, radioAt("3.2.0", "M"));
+        RIG(rig, radioAt("3.2.0", "M"));
         frmCorvista &w = rig.openWindow();
         w.ConnectRadio();
         // Only the read-out below, with its quiet owner query, may run the probe: not one of the
@@ -333,8 +352,8 @@ private slots:
         Clock::pumpFor(100);
         // The radio goes quiet just for the "own" query: the box keeps a stale text.
         w.Pages.box("OwnerName")->setText(QStringLiteral("ANOTHER RADIO"));
-        auto conn = onHeard(&rig.pty(), &rig.pty(), "owm", [&] { rig.radio().config().silentBursts = 0; });
-        onHeard(&rig.pty(), &rig.pty(), "srev", [&] { rig.radio().config().silentBursts = -1; });
+        auto conn = onHeard(&rig.radio(), &rig.radio(), "owm", [&] { rig.radio().config().silentBursts = 0; });
+        onHeard(&rig.radio(), &rig.radio(), "srev", [&] { rig.radio().config().silentBursts = -1; });
         const QStringList lines = readOut(rig);
         QObject::disconnect(conn);
         QVERIFY(!lines.contains(QStringLiteral("own ANOTHER RADIO")));
@@ -349,7 +368,7 @@ private slots:
         FakeRadio::Config c = radioAt("3.2.0", "M");
         c.password.clear();   // every write is taken: a probe would change the name
         c.bareQueries = QStringList{"own"};
-        RIG(rig, 0.02, c);
+        RIG(rig, c);
         frmCorvista &w = rig.openWindow();
         w.ConnectRadio();
         Clock::pumpFor(100);
@@ -373,7 +392,7 @@ private slots:
 
     void keepAlive()
     {
-        RIG(rig, 0.02, radioAt("3.2.0", "M"));
+        RIG(rig, radioAt("3.2.0", "M"));
         frmCorvista &w = rig.openWindow();
         readOut(rig);
         // A deadline before the ninth sends a bare CR; the ninth and later start a read-out.
@@ -384,7 +403,7 @@ private slots:
         rig.radio().clearLog();
         w.Timer1_Timer();
         QVERIFY(Clock::waitFor([&] { return !rig.radio().lines().isEmpty(); }, 500));
-        QCOMPARE(rig.radio().lines(), QStringList{QString()});
+        COMPARE_TEXTS(rig.radio().lines(), QStringList{QString()});
         QCOMPARE(shared().KeepAliveCount, qint16(8));
         QVERIFY(shared().KeepAliveDue > Clock::nowSeconds() + 239);
 
@@ -419,7 +438,7 @@ private slots:
         QFETCH(bool, keepAliveDue);
         QFETCH(QString, heardAfter);
         QFETCH(QString, between);
-        RIG(rig, 0.02, radioAt("3.2.0", "M"));
+        RIG(rig, radioAt("3.2.0", "M"));
         frmCorvista &w = rig.openWindow();
         readOut(rig);
         w.Timer1->stop();
@@ -436,7 +455,7 @@ private slots:
                 w.Timer1_Timer();
                 Clock::pumpFor(50);
             }
-            QCOMPARE(rig.radio().lines(), QStringList());
+            COMPARE_TEXTS(rig.radio().lines(), QStringList());
             // The deadline moves on meanwhile; what was held back on this connection still goes.
             s.KeepAliveDue = Clock::nowSeconds() + 240;
         }
@@ -455,7 +474,7 @@ private slots:
             w.Timer1_Timer();
             Clock::pumpFor(50);
             QVERIFY(rig.settle());
-            QCOMPARE(rig.radio().lines(), QStringList());
+            COMPARE_TEXTS(rig.radio().lines(), QStringList());
             QCOMPARE(s.KeepAliveCount, qint16(keepAliveCount));
             return;
         }
@@ -474,7 +493,7 @@ private slots:
 
     void aTickNeverStartsASecondReadOut()
     {
-        RIG(rig, 0.02, radioAt("3.2.0", "M"));
+        RIG(rig, radioAt("3.2.0", "M"));
         frmCorvista &w = rig.openWindow();
         w.ConnectRadio();
         Clock::pumpFor(100);
@@ -497,7 +516,7 @@ private slots:
 
     void closedPortDuringATickShowsOneMessage()
     {
-        RIG(rig, 0.02, radioAt("3.2.0", "M"));
+        RIG(rig, radioAt("3.2.0", "M"));
         frmCorvista &w = rig.openWindow();
         w.ConnectRadio();
         Clock::pumpFor(100);
@@ -506,10 +525,9 @@ private slots:
         rig.radio().config().silentBursts = -1;
         rig.dialogs().clear();
         shared().RefreshRequested = true;
-        Clock::setScale(0.002);
         w.Timer1_Timer();
         QVERIFY(!w.MSComm1->portOpen());
-        QCOMPARE(rig.dialogs().messageTexts(),
+        COMPARE_TEXTS(rig.dialogs().messageTexts(),
                  QStringList{QStringLiteral("There was an error communicating with the radio. Please reconnect and try again")});
         QVERIFY(!shared().RefreshRequested);
     }

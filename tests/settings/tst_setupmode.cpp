@@ -1,5 +1,5 @@
-// The radio's bench-test mode against the simulated radio over a pseudo-terminal: the menu
-// entry's questions and refusals, the frequency read-back and its cut, frequency edits, keying,
+// The radio's bench-test mode against the simulated radio: the menu entry's questions and
+// refusals, the frequency read-back and its cut, frequency edits, keying,
 // and the two ways out of the window.
 #include "app/ClickableLabel.h"
 #include "app/frmCorvista.h"
@@ -9,6 +9,7 @@
 #include "settings/frmSetup.h"
 #include "support/QuietConnect.h"
 #include "support/RadioRig.h"
+#include "support/VirtualClock.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -42,7 +43,7 @@ bool windowShown(frmCorvista &w)
     return w.m_frmSetup && w.m_frmSetup->isLoaded() && w.m_frmSetup->isVisible();
 }
 
-// What reaches the radio once the program's last write has crossed the pseudo-terminal.
+// What reaches the radio once the program's last write has crossed the line.
 QStringList linesAfterPump(RadioRig &rig)
 {
     Clock::pumpFor(100);
@@ -50,7 +51,27 @@ QStringList linesAfterPump(RadioRig &rig)
     return rig.radio().lines();
 }
 
+// Two lists of texts in full, each text quoted with its line ends shown, for a failed compare
+// (a compare of the lists alone tells only their sizes).
+QString textsDiffer(const QStringList &got, const QStringList &expected)
+{
+    const auto listed = [](const QStringList &texts) {
+        QStringList quoted;
+        for (QString t : texts)
+            quoted << u'"' + t.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")) + u'"';
+        return u'[' + quoted.join(QStringLiteral(", ")) + u']';
+    };
+    return QStringLiteral("got %1\n   expected %2").arg(listed(got), listed(expected));
+}
+
 } // namespace
+
+#define COMPARE_TEXTS(got, expected)                                                                                   \
+    do {                                                                                                               \
+        const QStringList got_ = (got);                                                                                \
+        const QStringList expected_ = (expected);                                                                      \
+        QVERIFY2(got_ == expected_, qPrintable(textsDiffer(got_, expected_)));                                         \
+    } while (false)
 
 class TestSetupMode : public QObject
 {
@@ -85,7 +106,7 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(bool, inSetupModeBefore);
-        RIG(rig, 0.02, loggedIn());
+        RIG(rig, loggedIn());
         frmCorvista &w = connectQuietly(rig);
         shared().InSetupMode = inSetupModeBefore;
         rig.dialogs().answerMsgBox(answer);
@@ -119,7 +140,7 @@ private slots:
         w.mnuSetupMode_Click();
 
         QVERIFY(rig.settle());
-        QCOMPARE(rig.radio().lines(), QStringList{QStringLiteral("setup")});
+        COMPARE_TEXTS(rig.radio().lines(), QStringList{QStringLiteral("setup")});
         const auto boxes = rig.dialogs().messages();
         QCOMPARE(boxes.size(), 2);
         QCOMPARE(boxes[1].text, QStringLiteral("You must be logged in before entering setup mode."));
@@ -132,7 +153,7 @@ private slots:
 
     void enteringReadsBothFrequencies()
     {
-        RIG(rig, 0.02, loggedIn());
+        RIG(rig, loggedIn());
         frmCorvista &w = connectQuietly(rig);
         w.ButtonRSSI->setEnabled(false);   // a master outside setup mode
         rig.radio().config().rxFrequency = QStringLiteral("903.125");
@@ -141,7 +162,7 @@ private slots:
         w.mnuSetupMode_Click();
 
         QVERIFY(rig.settle());
-        QCOMPARE(rig.radio().lines(),
+        COMPARE_TEXTS(rig.radio().lines(),
                  (QStringList{QStringLiteral("setup"), QStringLiteral("rx"), QStringLiteral("tx")}));
         QCOMPARE(rig.radio().config().stage, FakeRadio::Stage::Setup);
         QVERIFY(windowShown(w));
@@ -192,14 +213,14 @@ private slots:
         QFETCH(FakeRadio::Stage, stage);
         QFETCH(QString, rx);
         QFETCH(QString, tx);
-        RIG(rig, 0.02, loggedIn());
+        RIG(rig, loggedIn());
         frmCorvista &w = connectQuietly(rig);
         frmSetup &f = enterSetupMode(rig, w);
         rig.radio().config().stage = stage;
         f.ReadRxFrequency();
         f.ReadTxFrequency();
         QVERIFY(rig.settle());
-        QCOMPARE(rig.radio().lines(), (QStringList{QStringLiteral("rx"), QStringLiteral("tx")}));
+        COMPARE_TEXTS(rig.radio().lines(), (QStringList{QStringLiteral("rx"), QStringLiteral("tx")}));
         QCOMPARE(f.RxFrequency->text(), rx);
         QCOMPARE(f.TxFrequency->text(), tx);
     }
@@ -235,7 +256,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QStringList, sent);
         QFETCH(QString, shown);
-        RIG(rig, 0.02, loggedIn());
+        RIG(rig, loggedIn());
         frmCorvista &w = connectQuietly(rig);
         frmSetup &f = enterSetupMode(rig, w);
         rig.dialogs().answerInput(answer);
@@ -244,7 +265,7 @@ private slots:
 
         emit static_cast<ValueBox *>(box)->clicked();
 
-        QCOMPARE(linesAfterPump(rig), sent);
+        COMPARE_TEXTS(linesAfterPump(rig), sent);
         QCOMPARE(box->text(), shown);
         const auto &asked = rig.dialogs().shown;
         QCOMPARE(asked.size(), 1);
@@ -258,21 +279,21 @@ private slots:
 
     void lineEndInAFrequencySendsNothing()
     {
-        RIG(rig, 0.02, loggedIn());
+        RIG(rig, loggedIn());
         frmCorvista &w = connectQuietly(rig);
         frmSetup &f = enterSetupMode(rig, w);
         rig.dialogs().answerInput(QStringLiteral("910.5\rquit"));
 
         emit static_cast<ValueBox *>(f.RxFrequency)->clicked();
 
-        QCOMPARE(linesAfterPump(rig), QStringList{});
+        COMPARE_TEXTS(linesAfterPump(rig), QStringList{});
         QCOMPARE(rig.radio().config().rxFrequency, QStringLiteral("915.000"));
-        QCOMPARE(rig.dialogs().messageTexts(), QStringList{ControlCharacterMessage()});
+        COMPARE_TEXTS(rig.dialogs().messageTexts(), QStringList{ControlCharacterMessage()});
     }
 
     void keyAndDeKeyTakeTurns()
     {
-        RIG(rig, 0.02, loggedIn());
+        RIG(rig, loggedIn());
         frmCorvista &w = connectQuietly(rig);
         frmSetup &f = enterSetupMode(rig, w);
 
@@ -280,16 +301,16 @@ private slots:
         QVERIFY(linesAfterPump(rig).isEmpty());
 
         f.Key->click();
-        QCOMPARE(linesAfterPump(rig), QStringList{QStringLiteral("KEY")});
+        COMPARE_TEXTS(linesAfterPump(rig), QStringList{QStringLiteral("KEY")});
         QVERIFY(rig.radio().config().keyed);
         QVERIFY(!f.Key->isEnabled());
         QVERIFY(f.DKey->isEnabled());
 
         f.Key_Click();    // disabled now
-        QCOMPARE(linesAfterPump(rig), QStringList{QStringLiteral("KEY")});
+        COMPARE_TEXTS(linesAfterPump(rig), QStringList{QStringLiteral("KEY")});
 
         f.DKey->click();
-        QCOMPARE(linesAfterPump(rig), (QStringList{QStringLiteral("KEY"), QStringLiteral("DKEY")}));
+        COMPARE_TEXTS(linesAfterPump(rig), (QStringList{QStringLiteral("KEY"), QStringLiteral("DKEY")}));
         QVERIFY(!rig.radio().config().keyed);
         QVERIFY(f.Key->isEnabled());
         QVERIFY(!f.DKey->isEnabled());
@@ -315,7 +336,7 @@ private slots:
         QFETCH(bool, transmit);
         QFETCH(QString, title);
         QFETCH(QString, text);
-        RIG(rig, 0.02, loggedIn());
+        RIG(rig, loggedIn());
         frmCorvista &w = connectQuietly(rig);
         frmSetup &f = enterSetupMode(rig, w);
         QTest::mouseClick(transmit ? static_cast<QWidget *>(f.TxLabel) : f.RxLabel, Qt::LeftButton);
@@ -342,7 +363,7 @@ private slots:
     {
         QFETCH(QString, mode);
         QFETCH(bool, rssiAfter);
-        RIG(rig, 0.02, loggedIn());
+        RIG(rig, loggedIn());
         frmCorvista &w = connectQuietly(rig);
         w.Pages.box(QStringLiteral("Mode"))->setText(mode);
         frmSetup &f = enterSetupMode(rig, w);
@@ -353,7 +374,7 @@ private slots:
 
         f.ExitButton->click();
 
-        QCOMPARE(linesAfterPump(rig), QStringList{QStringLiteral("quit")});
+        COMPARE_TEXTS(linesAfterPump(rig), QStringList{QStringLiteral("quit")});
         QCOMPARE(rig.radio().config().stage, FakeRadio::Stage::Normal);
         QVERIFY(!rig.radio().config().keyed);
         QCOMPARE(w.ButtonRSSI->isEnabled(), rssiAfter);
@@ -364,7 +385,7 @@ private slots:
 
     void closingTheWindowLeavesTheRadioInSetupMode()
     {
-        RIG(rig, 0.02, loggedIn());
+        RIG(rig, loggedIn());
         frmCorvista &w = connectQuietly(rig);
         frmSetup &f = enterSetupMode(rig, w);
         f.close();
@@ -378,7 +399,7 @@ private slots:
         rig.dialogs().answerMsgBox(Msg::Yes);
         w.mnuSetupMode_Click();
         QVERIFY(rig.settle());
-        QCOMPARE(rig.radio().lines(),
+        COMPARE_TEXTS(rig.radio().lines(),
                  (QStringList{QStringLiteral("setup"), QStringLiteral("rx"), QStringLiteral("tx")}));
         QVERIFY(windowShown(w));
         QVERIFY(shared().InSetupMode);
@@ -395,7 +416,7 @@ private slots:
     void closingWhileKeyedDeKeysTheTransmitter()
     {
         QFETCH(bool, duringReadOut);
-        RIG(rig, 0.02, loggedIn());
+        RIG(rig, loggedIn());
         frmCorvista &w = connectQuietly(rig);
         frmSetup &f = enterSetupMode(rig, w);
         f.Key->click();
@@ -407,7 +428,7 @@ private slots:
             // The close box, while the read-out that Refresh asked for waits for the radio.
             bool closed = false;
             QString told;   // the status text lasts its 2 s, the read-out may take longer
-            onHeard(&rig.pty(), &w, "mode", [&] {
+            onHeard(&rig.radio(), &w, "mode", [&] {
                 if (!closed) {
                     closed = true;
                     f.close();
@@ -433,7 +454,7 @@ private slots:
             rig.radio().clearLog();
         }
         f.close();
-        QCOMPARE(linesAfterPump(rig), QStringList{QStringLiteral("DKEY")});
+        COMPARE_TEXTS(linesAfterPump(rig), QStringList{QStringLiteral("DKEY")});
         QVERIFY(!rig.radio().config().keyed);
         QVERIFY(!windowShown(w));
         QCOMPARE(rig.radio().config().stage, FakeRadio::Stage::Setup);
@@ -441,7 +462,7 @@ private slots:
 
     void closedPortSendsNothing()
     {
-        RIG(rig, 0.02, loggedIn());
+        RIG(rig, loggedIn());
         frmCorvista &w = connectQuietly(rig);
         w.Pages.box(QStringLiteral("Mode"))->setText(QStringLiteral("MODE R"));
         frmSetup &f = enterSetupMode(rig, w);
@@ -465,11 +486,11 @@ private slots:
     // The port goes away while an edit waits for the radio: the re-read meets a closed port.
     void portLostDuringAnEditShowsTheStandardMessage()
     {
-        RIG(rig, 0.02, loggedIn());
+        RIG(rig, loggedIn());
         frmCorvista &w = connectQuietly(rig);
         frmSetup &f = enterSetupMode(rig, w);
         rig.radio().config().silentBursts = -1;
-        QTimer::singleShot(Clock::realMs(500), &w, [&] { w.MSComm1->setPortOpen(false); });
+        timerAfter(&w, 500, [&] { w.MSComm1->setPortOpen(false); });
         rig.dialogs().answerInput(QStringLiteral("910.000"));
         emit f.RxFrequency->clicked();
         const auto boxes = rig.dialogs().messages();
@@ -481,7 +502,7 @@ private slots:
 
     void windowRendersItsDesign()
     {
-        RIG(rig, 0.02, loggedIn());
+        RIG(rig, loggedIn());
         frmCorvista &w = connectQuietly(rig);
         frmSetup &f = enterSetupMode(rig, w);
         QCOMPARE(f.Key->text(), QStringLiteral("Key"));

@@ -3,12 +3,17 @@
 #include "platform/Clock.h"
 #include "support/VirtualClock.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QMenu>
 #include <QPrinter>
 #include <QTimer>
+
+namespace {
+constexpr qint64 UnattendedWindowMs = 24 * 3600 * 1000;
+} // namespace
 
 ScriptedDialogs::ScriptedDialogs()
 {
@@ -45,9 +50,9 @@ void ScriptedDialogs::runModalLoop()
     if (m_modalMs <= 0)
         return;
     ++m_openBoxes;
-    if (VirtualClock::active()) {
-        // On the virtual clock the box's time passes only in a wait of the clock's own.
-        Clock::pumpFor(m_modalMs);
+    if (VirtualClock *clock = VirtualClock::active()) {
+        // On the virtual clock the box's time passes only in a loop of the clock's own.
+        clock->runWindowLoop([] { return false; }, m_modalMs);
     } else {
         QEventLoop loop;
         QTimer::singleShot(Clock::realMs(m_modalMs), &loop, &QEventLoop::quit);
@@ -91,7 +96,10 @@ void ScriptedDialogs::showNotice(const QString &text, int icon, const QString &t
 
 QString ScriptedDialogs::showInputBox(const QString &prompt, const QString &title, const QString &defaultText)
 {
-    shown << Shown{QStringLiteral("input"), prompt, title, 0, 0, defaultText, m_openBoxes};
+    const Shown s{QStringLiteral("input"), prompt, title, 0, 0, defaultText, m_openBoxes};
+    shown << s;
+    if (onInputBox)
+        onInputBox(s);
     runModalLoop();
     return m_input.isEmpty() ? QString() : m_input.dequeue();
 }
@@ -144,14 +152,20 @@ int ScriptedDialogs::runDialog(QDialog &dialog)
     shown << Shown{QStringLiteral("dialog"), dialog.windowTitle(), dialog.windowTitle(), 0, 0, {}, m_openBoxes};
     ++m_openBoxes;
     int result = 0;
-    if (m_windowMs > 0 && VirtualClock::active()) {
-        // The user's time with the window passes on the program's clock: shown modal, closed as
-        // the user would once that time is over.
+    if (VirtualClock *clock = VirtualClock::active()) {
+        // The window's loop runs on the program's clock, so its timers tick while it is open; it
+        // is closed as the user would once the scripted time is over. A window that nothing in
+        // the test closes would wait for ever: a day of the program's time ends the test.
         dialog.setWindowModality(Qt::ApplicationModal);
         dialog.setResult(0);
         dialog.show();
-        if (!Clock::waitFor([&dialog] { return !dialog.isVisible(); }, m_windowMs))
+        const qint64 limit = m_windowMs > 0 ? m_windowMs : UnattendedWindowMs;
+        if (!clock->runWindowLoop([&dialog] { return !dialog.isVisible(); }, limit)) {
+            if (m_windowMs <= 0)
+                qFatal("the window \"%s\" stayed open a day of the program's time: nothing in the test closes it",
+                       qPrintable(dialog.windowTitle()));
             dialog.reject();
+        }
         result = dialog.result();
     } else {
         if (m_windowMs > 0)
@@ -167,11 +181,17 @@ QAction *ScriptedDialogs::runMenu(QMenu &menu, const QPoint &pos)
     shown << Shown{QStringLiteral("menu"), menu.title(), menu.title(), 0, 0, {}, m_openBoxes};
     ++m_openBoxes;
     QAction *chosen = nullptr;
-    if (m_windowMs > 0 && VirtualClock::active()) {
-        QObject::connect(&menu, &QMenu::triggered, &menu, [&chosen](QAction *a) { chosen = a; });
+    if (VirtualClock *clock = VirtualClock::active()) {
+        const QMetaObject::Connection picked =
+            QObject::connect(&menu, &QMenu::triggered, &menu, [&chosen](QAction *a) { chosen = a; });
         menu.popup(pos);
-        if (!Clock::waitFor([&menu] { return !menu.isVisible(); }, m_windowMs))
+        const qint64 limit = m_windowMs > 0 ? m_windowMs : UnattendedWindowMs;
+        if (!clock->runWindowLoop([&menu] { return !menu.isVisible(); }, limit)) {
+            if (m_windowMs <= 0)
+                qFatal("the menu stayed open a day of the program's time: nothing in the test closes it");
             menu.close();
+        }
+        QObject::disconnect(picked);
     } else {
         if (m_windowMs > 0)
             QTimer::singleShot(Clock::realMs(m_windowMs), &menu, [&menu] { menu.close(); });
@@ -190,4 +210,21 @@ bool ScriptedDialogs::shellOpen(const QString &address)
 void ScriptedDialogs::beep()
 {
     shown << Shown{QStringLiteral("beep"), {}, {}, 0, 0, {}};
+}
+
+WindowWatch::WindowWatch(std::function<bool(QObject *)> onShow) : m_onShow(std::move(onShow))
+{
+    qApp->installEventFilter(this);
+}
+
+WindowWatch::~WindowWatch()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool WindowWatch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && !m_done && watched->isWidgetType())
+        m_done = m_onShow(watched);
+    return false;
 }

@@ -2,15 +2,19 @@
 // then read back what was shown. Constructing one installs it; destroying it restores the real ones.
 // An unscripted message box answers its first button; an unscripted input or file dialog
 // answers the empty text (Cancel); an unscripted printer dialog is cancelled. The program's own
-// windows and menus (QDialog::exec, QMenu::exec) run for real.
+// windows and menus (QDialog::exec, QMenu::exec) run for real; on the virtual clock their loop is
+// the clock's, so the program's timers run while they are open. whenShown() acts on one.
 #pragma once
 
 #include "platform/Dialogs.h"
 
 #include <QList>
+#include <QObject>
 #include <QQueue>
+#include <QTimer>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class ScriptedDialogs : public Dialogs
 {
@@ -43,6 +47,8 @@ public:
     void cancelPrinter() { m_print.enqueue(nullptr); }
     // Called whenever a message box is shown (before it answers), e.g. to act meanwhile.
     std::function<void(const Shown &)> onMsgBox;
+    // The same for an input box.
+    std::function<void(const Shown &)> onInputBox;
     // Modal mode: each box (message, input, file, printer) runs a nested event loop for this many
     // nominal milliseconds before it answers, as a real modal box does while the user reads it:
     // timers fire, the main window ticks, windows close. With windowsToo, a window or menu of the
@@ -86,3 +92,38 @@ private:
     QQueue<QString> m_input, m_open, m_save;
     QQueue<std::function<void(QPrinter &)>> m_print;
 };
+
+// Watches the application for the first window shown that onShow takes (returns true for).
+class WindowWatch : public QObject
+{
+public:
+    explicit WindowWatch(std::function<bool(QObject *)> onShow);
+    ~WindowWatch() override;
+
+private:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    std::function<bool(QObject *)> m_onShow;
+    bool m_done = false;
+};
+
+// Acts on the window T (a dialog or a menu) as its opener shows it, at the first round of the
+// window's own loop; the opener returns once it has closed. A window the action leaves open is
+// closed as with Escape. The watch ends with the returned object.
+template <typename T>
+[[nodiscard]] std::unique_ptr<QObject> whenShown(std::function<void(T &)> action, bool *shown = nullptr)
+{
+    return std::make_unique<WindowWatch>([action, shown](QObject *watched) {
+        auto *window = qobject_cast<T *>(watched);
+        if (!window)
+            return false;
+        if (shown)
+            *shown = true;
+        QTimer::singleShot(0, window, [window, action] {
+            action(*window);
+            if (window->isVisible())
+                window->close();
+        });
+        return true;
+    });
+}

@@ -44,3 +44,11 @@ QStringList crLfFileLines(const QString &path)
         lines.removeLast();
     return lines;
 }
+
+QString texts(const QStringList &list)
+{
+    QStringList quoted;
+    for (QString text : list)
+        quoted << u'"' + text.replace(u'\r', QLatin1String("\\r")).replace(u'\n', QLatin1String("\\n")) + u'"';
+    return QStringLiteral("(%1) ").arg(list.size()) + quoted.join(QStringLiteral(", "));
+}

@@ -11,6 +11,17 @@
 // The lines of a CR LF text file (Latin-1), without a last empty line; empty when unreadable.
 QStringList crLfFileLines(const QString &path);
 
+// A list as its texts, quoted and with line ends shown, for a failing compare.
+QString texts(const QStringList &list);
+
+// Compares two lists of texts and prints both in full when they differ (QCOMPARE prints only sizes).
+#define COMPARE_TEXTS(actual, expected)                                                                               \
+    do {                                                                                                               \
+        const QStringList got_ = (actual), wanted_ = (expected);                                                       \
+        QVERIFY2(got_ == wanted_,                                                                                      \
+                 qPrintable(QStringLiteral("\n   got: %1\nwanted: %2").arg(texts(got_), texts(wanted_))));            \
+    } while (false)
+
 class TestEnv
 {
 public:

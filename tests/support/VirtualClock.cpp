@@ -1,6 +1,7 @@
 #include "support/VirtualClock.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 #include <QTimerEvent>
 #include <algorithm>
@@ -104,7 +105,7 @@ qint64 VirtualClock::nextDue()
     return next;
 }
 
-int VirtualClock::pass()
+int VirtualClock::pass(bool windowLoop)
 {
     if (m_nowNs != m_movedAtNs) {
         m_movedAtNs = m_nowNs;
@@ -142,7 +143,12 @@ int VirtualClock::pass()
     for (QTimer *t : std::as_const(singleShots))
         m_timers.remove(t);
     m_eventsSeen = 0;
-    Clock::handlePendingEvents();
+    if (windowLoop) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    } else {
+        Clock::handlePendingEvents();
+    }
     return m_eventsSeen;
 }
 
@@ -153,18 +159,28 @@ void VirtualClock::sleepMs(qint64 nominalMs)
 
 void VirtualClock::doEvents()
 {
-    pass();
+    pass(false);
 }
 
 bool VirtualClock::waitFor(const std::function<bool()> &done, qint64 timeoutMs)
 {
+    return wait(done, timeoutMs, false);
+}
+
+bool VirtualClock::runWindowLoop(const std::function<bool()> &done, qint64 timeoutMs)
+{
+    return wait(done, timeoutMs, true);
+}
+
+bool VirtualClock::wait(const std::function<bool()> &done, qint64 timeoutMs, bool windowLoop)
+{
     const qint64 deadline = addNs(m_nowNs, msToNs(std::max<qint64>(0, timeoutMs)));
-    pass();
+    pass(windowLoop);
     if (done())
         return true;
     int busy = 0;
     for (;;) {
-        const int handled = pass();
+        const int handled = pass(windowLoop);
         if (done())
             return true;
         if (handled > 0 && ++busy < BusyPasses)

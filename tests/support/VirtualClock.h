@@ -33,6 +33,11 @@ public:
     void startTimer(QTimer &timer, int nominalMs) override;
     void setInterval(QTimer &timer, int nominalMs) override;
 
+    // A modal window's own event loop (QDialog::exec, QMenu::exec, a message box read for a while)
+    // on this clock: like waitFor, but the events are handled at the depth of the code that opened
+    // the window, as the window's loop does, not one event round deeper.
+    bool runWindowLoop(const std::function<bool()> &done, qint64 timeoutMs);
+
     // The world outside the program (the radio, the line): f runs when the clock reaches dueNs,
     // also during the program's pauses, before the program looks again. Things due at one moment
     // happen in the order they were set. Nothing runs once context is gone.
@@ -56,7 +61,8 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // One pass over the program's events: the timers that are due, then everything pending.
     // Returns how many events were handled.
-    int pass();
+    int pass(bool windowLoop = false);
+    bool wait(const std::function<bool()> &done, qint64 timeoutMs, bool windowLoop);
     // Runs what the world does up to dueNs, each thing at its own moment, and leaves the clock there.
     void runWorldUntil(qint64 dueNs);
     // The next moment something is due (a world item or a live timer); INT64_MAX when none.
