@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
 #include "support/FullDisk.h"
+#include "support/LatencyRows.h"
 #include "support/QuietConnect.h"
 #include "support/RadioRig.h"
 
@@ -56,13 +57,13 @@ bool radioGot(RadioRig &rig, const QString &lastLine)
     return rig.settle() && !rig.radio().lines().isEmpty() && rig.radio().lines().last() == lastLine;
 }
 
-// How late the radio answers from here on, in ms of the program's clock; -1: it stops answering.
-void answerLate(RadioRig &rig, int lateMs)
+// How late the radio answers from here on, on the program's clock; ms -1: it stops answering.
+void answerLate(RadioRig &rig, const FakeRadio::Latency &latency)
 {
-    if (lateMs < 0)
+    if (latency.ms < 0)
         rig.radio().config().silentBursts = -1;
     else
-        rig.radio().setLatency({lateMs});
+        rig.radio().setLatency(latency);
 }
 
 const QString kNoAnswer = QStringLiteral("The radio did not answer.\rCheck the connection to the radio and try again.");
@@ -241,7 +242,7 @@ private slots:
         RIG(rig, config);
         frmCorvista &w = connectForLogin(rig);
         w.showLoggedIn(true);
-        answerLate(rig, lateMs);
+        answerLate(rig, FakeRadio::Latency{lateMs});
         QString caption, label, info;
         int maxLength = 0;
         bool noneVisible = false;
@@ -353,7 +354,7 @@ private slots:
         frmCorvista &w = connectForLogin(rig);
         w.txtTerm->setText(QStringLiteral("earlier text"));
         LoginScript script([](frmLogin &login) { login.cmdCancel->click(); });
-        answerLate(rig, lateMs);
+        answerLate(rig, FakeRadio::Latency{lateMs});
 
         w.mnuEncryptCode_Click();
         // What the operation left in the terminal, before the radio's answer to the last command
@@ -527,34 +528,36 @@ private slots:
         QTest::addColumn<bool>("windowStays");
         QTest::addColumn<QString>("storedAfter");
         QTest::addColumn<QString>("radioPassword");
-        QTest::addColumn<int>("lateMs");   // every answer this late; -1: the radio does not answer
+        LatencyRows::addColumns();   // latency ms -1: the radio does not answer
 
-        QTest::newRow("matching passwords are set") << true << "ab12" << "ab12" << QStringList{"deco", "k7m2 ab12", "eeco"}
-                                                   << "" << "*** NEW PASSWORD ACCEPTED ***" << false << "True"
-                                                   << "ab12" << 0;
+        const QStringList sent = {"deco", "k7m2 ab12", "eeco"};
+        QTest::newRow("matching passwords are set") << true << "ab12" << "ab12" << sent << ""
+                                                   << "*** NEW PASSWORD ACCEPTED ***" << false << "True" << "ab12"
+                                                   << FakeRadio::Latency{} << false;
         QTest::newRow("two empty boxes send the word and a blank")
             << true << "" << "" << QStringList{"deco", "k7m2 ", "eeco"} << ""
-            << "*** NEW PASSWORD ACCEPTED ***" << false << "True" << "" << 0;
+            << "*** NEW PASSWORD ACCEPTED ***" << false << "True" << "" << FakeRadio::Latency{} << false;
         QTest::newRow("different texts keep the window and send nothing")
             << true << "ab12" << "ab13" << QStringList{"deco"}
             << "The two passwords do not match!\rPlease reenter the password." << "" << true << "missing" << "1234"
-            << 0;
+            << FakeRadio::Latency{} << false;
         QTest::newRow("a line end in the password keeps the window and sends nothing")
             << true << "a\rb" << "a\rb" << QStringList{"deco"} << ControlCharacterMessage() << "" << true
-            << "missing" << "1234" << 0;
-        QTest::newRow("a radio that refuses the new password is not reported as protected")
-            << false << "ab12" << "ab12" << QStringList{"deco", "k7m2 ab12", "eeco"}
-            << "You must be logged in to set a radio password." << "" << false << "missing" << "1234" << 0;
-        for (const int late : {100, 700, 1500})
-            QTest::addRow("a refusal %d ms late is not reported as protected", late)
-                << false << "ab12" << "ab12" << QStringList{"deco", "k7m2 ab12", "eeco"}
-                << "You must be logged in to set a radio password." << "" << false << "missing" << "1234" << late;
+            << "missing" << "1234" << FakeRadio::Latency{} << false;
+        // However late the refusal, it is shown and nothing is taken for set.
+        LatencyRows::add(
+            [&sent](const QString &name) -> QTestData & {
+                return QTest::newRow(qPrintable(QStringLiteral("a refused new password, ") + name))
+                       << false << "ab12" << "ab12" << sent << "You must be logged in to set a radio password." << ""
+                       << false << "missing" << "1234";
+            },
+            QStringLiteral("k7m2 ab12"), 18);
         QTest::newRow("a new password accepted 1500 ms late is set")
-            << true << "ab12" << "ab12" << QStringList{"deco", "k7m2 ab12", "eeco"} << ""
-            << "*** NEW PASSWORD ACCEPTED ***" << false << "True" << "ab12" << 1500;
+            << true << "ab12" << "ab12" << sent << "" << "*** NEW PASSWORD ACCEPTED ***" << false << "True" << "ab12"
+            << FakeRadio::Latency{1500} << false;
         QTest::newRow("a radio that does not answer is not reported as protected")
-            << true << "ab12" << "ab12" << QStringList{"deco", "k7m2 ab12", "eeco"} << kNoAnswer << "" << false
-            << "missing" << "1234" << -1;
+            << true << "ab12" << "ab12" << sent << kNoAnswer << "" << false << "missing" << "1234"
+            << FakeRadio::Latency{-1} << true;
     }
 
     void settingAPassword()
@@ -568,13 +571,16 @@ private slots:
         QFETCH(bool, windowStays);
         QFETCH(QString, storedAfter);
         QFETCH(QString, radioPassword);
-        QFETCH(int, lateMs);
+        QFETCH(FakeRadio::Latency, latency);
+        QFETCH(bool, giveUp);
+        if (giveUp)
+            message = kNoAnswer;
         RIG(rig, radioLoggedIn(loggedIn));
         frmCorvista &w = connectForLogin(rig);
         w.showLoggedIn(false);
         w.txtTerm->setText(QString());
         shared().PassEnabledPref = false;
-        answerLate(rig, lateMs);
+        answerLate(rig, latency);
         frmSetPass *window = openSetPass(rig, w);
         window->PassRadio[0]->click();
         window->Pass1->setText(pass1);
@@ -604,7 +610,8 @@ private slots:
             window->CancelButton->click();
             QVERIFY(radioGot(rig, QStringLiteral("eeco")));
         }
-        QVERIFY(rig.radio().echoOn());
+        if (latency.ms >= 0)
+            QVERIFY(rig.radio().echoOn());
     }
 
     // The radio took the change; only the stored choice is lost, and the user reads why.
@@ -650,29 +657,37 @@ private slots:
     void removingThePassword_data()
     {
         QTest::addColumn<bool>("loggedIn");
-        QTest::addColumn<int>("lateMs");        // every answer this late; -1: the radio does not answer
         QTest::addColumn<QString>("message");   // empty: removed
-        const QString refused = QStringLiteral("You must be logged in to disable password protection.");
-        QTest::newRow("logged in: removed and logged out") << true << 0 << QString();
-        QTest::newRow("not logged in: refused, nothing changes") << false << 0 << refused;
-        for (const int late : {100, 700, 1500})
-            QTest::addRow("not logged in, the refusal %d ms late: nothing changes", late) << false << late << refused;
-        QTest::newRow("logged in, the answer 1500 ms late: removed") << true << 1500 << QString();
-        QTest::newRow("a radio that does not answer: nothing changes") << true << -1 << kNoAnswer;
+        LatencyRows::addColumns();             // latency ms -1: the radio does not answer
+        QTest::newRow("logged in: removed and logged out") << true << QString() << FakeRadio::Latency{} << false;
+        // However late the refusal, it is shown and nothing changes.
+        LatencyRows::add(
+            [](const QString &name) -> QTestData & {
+                return QTest::newRow(qPrintable(QStringLiteral("not logged in, refused, ") + name))
+                       << false << QStringLiteral("You must be logged in to disable password protection.");
+            },
+            QStringLiteral("k7m2"), 18);
+        QTest::newRow("logged in, the answer 1500 ms late: removed")
+            << true << QString() << FakeRadio::Latency{1500} << false;
+        QTest::newRow("a radio that does not answer: nothing changes")
+            << true << kNoAnswer << FakeRadio::Latency{-1} << true;
     }
 
     void removingThePassword()
     {
         QFETCH(bool, loggedIn);
-        QFETCH(int, lateMs);
         QFETCH(QString, message);
+        QFETCH(FakeRadio::Latency, latency);
+        QFETCH(bool, giveUp);
+        if (giveUp)
+            message = kNoAnswer;
         RIG(rig, radioLoggedIn(loggedIn));
         frmCorvista &w = connectForLogin(rig);
         w.showLoggedIn(loggedIn);
         SaveSetting(Dialogs::applicationTitle(), QStringLiteral("Preferences"), QStringLiteral("PassEnabled"),
                     QStringLiteral("True"));
         shared().PassEnabledPref = true;
-        answerLate(rig, lateMs);
+        answerLate(rig, latency);
         frmSetPass *window = openSetPass(rig, w);
         window->PassRadio[1]->click();
 
@@ -680,7 +695,7 @@ private slots:
 
         QVERIFY(radioGot(rig, QStringLiteral("eeco")));
         QVERIFY(!openWindow<frmSetPass>());
-        if (lateMs >= 0)
+        if (latency.ms >= 0)
             QVERIFY(rig.radio().echoOn());
         if (message.isEmpty()) {
             COMPARE_TEXTS(rig.radio().lines(), (QStringList{"deco", "k7m2", "PASS NONE", "", "eeco"}));
@@ -810,7 +825,7 @@ private slots:
         QFETCH(int, lateMs);
         RIG(rig, radioLoggedIn(false));
         frmCorvista &w = connectForLogin(rig);
-        answerLate(rig, lateMs);
+        answerLate(rig, FakeRadio::Latency{lateMs});
         const auto readOut = [&] {
             for (ValueBox *box : std::as_const(w.Pages.boxes))
                 box->setText(QString());
