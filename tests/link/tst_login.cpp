@@ -337,24 +337,30 @@ private slots:
 
     void codeMenuWhenNotLoggedInShowsTheErrorOnly_data()
     {
-        QTest::addColumn<int>("lateMs");   // every answer this late; -1: the radio does not answer
         QTest::addColumn<QString>("message");
-        const QString notLoggedIn = QStringLiteral("Error! You are not currently logged in, and therefore will not be "
-                                                   "able to enter in an encryption code.");
-        for (const int late : {0, 100, 700, 1500})
-            QTest::addRow("the probe refused %d ms late", late) << late << notLoggedIn;
-        QTest::newRow("the probe not answered") << -1 << kNoAnswer;
+        LatencyRows::addColumns();   // latency ms -1: the radio does not answer
+        LatencyRows::add(
+            [](const QString &name) -> QTestData & {
+                return QTest::newRow(qPrintable(QStringLiteral("the probe refused, ") + name))
+                       << QStringLiteral("Error! You are not currently logged in, and therefore will not be able to "
+                                         "enter in an encryption code.");
+            },
+            kNetworkAddress, 18);
+        QTest::newRow("the probe not answered") << kNoAnswer << FakeRadio::Latency{-1} << true;
     }
 
     void codeMenuWhenNotLoggedInShowsTheErrorOnly()
     {
-        QFETCH(int, lateMs);
         QFETCH(QString, message);
+        QFETCH(FakeRadio::Latency, latency);
+        QFETCH(bool, giveUp);
+        if (giveUp)
+            message = kNoAnswer;
         RIG(rig, radioLoggedIn(false));
         frmCorvista &w = connectForLogin(rig);
         w.txtTerm->setText(QStringLiteral("earlier text"));
         LoginScript script([](frmLogin &login) { login.cmdCancel->click(); });
-        answerLate(rig, FakeRadio::Latency{lateMs});
+        answerLate(rig, latency);
 
         w.mnuEncryptCode_Click();
         // What the operation left in the terminal, before the radio's answer to the last command
@@ -369,7 +375,7 @@ private slots:
         QCOMPARE(boxes[0].text, message);
         QCOMPARE(boxes[0].title, QStringLiteral("Error!"));
         QCOMPARE(boxes[0].icon, int(Msg::Critical));
-        if (lateMs >= 0)
+        if (latency.ms >= 0)
             QVERIFY(rig.radio().echoOn());
     }
 
