@@ -261,6 +261,10 @@ Outcome run(const QString &name, Meanwhile meanwhile, bool withLog = false)
     // not the operation's: it is no part of what the operation sent.
     w.Timer1->stop();
     const bool settled = rig.settle();
+    // The log's watch looks at its file once a second: a log deleted near the operation's end is
+    // found at its next look, however short the operation's last exchanges were.
+    if (withLog)
+        Clock::pumpFor(1000);
     Outcome out;
     if (!settled)
         out.messages << u"the line was still busy after the operation"_s;
