@@ -30,6 +30,7 @@
 #include "support/TestEnv.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -753,6 +754,11 @@ private slots:
             else if (!frame.isNull())
                 QVERIFY2(shown->screen()->availableGeometry().contains(shown->geometry().marginsAdded(frame)),
                          where(name + u" framed"_s, *shown).constData());
+            // A dialog that fits on the screen opens over the window that opened it, where the
+            // toolkit centres it, not in a corner.
+            if (step == 0 && qobject_cast<QDialog *>(shown) && shown->width() < area.width() / 2)
+                QVERIFY2((shown->geometry().center() - w->geometry().center()).manhattanLength() <= 60,
+                         where(name + u" over its window"_s, *shown).constData());
             // The window opens in the middle of the screen, frame and all.
             if (step == 0 && !frame.isNull())
                 QVERIFY2((shown->geometry().marginsAdded(frame).center() - area.center()).manhattanLength() <= 2,
