@@ -26,12 +26,17 @@ int clamped(int edge, int length, int areaStart, int areaLength)
     return std::max(areaStart, std::min(edge, areaStart + areaLength - length));
 }
 
+// Shrunk to the area, no smaller than the window's layout allows.
+QSize sizeInside(QWidget &window, const QRect &area, const QMargins &frame)
+{
+    return QLayout::closestAcceptableSize(&window, window.size().boundedTo(area.size().shrunkBy(frame)));
+}
+
 void place(QWidget &window, const QRect &area, const QMargins &frame, bool centre)
 {
     if (area.isEmpty() || ScreenFit::heldByWindowManager(window))
         return;
-    // Shrunk to the area, no smaller than the window's layout allows.
-    const QSize size = QLayout::closestAcceptableSize(&window, window.size().boundedTo(area.size().shrunkBy(frame)));
+    const QSize size = sizeInside(window, area, frame);
     const QSize outer = size.grownBy(frame);
     // The frame is placed, and the window inside it: a window manager that has not yet framed the
     // window takes the position given as the window's own, not its frame's.
@@ -109,8 +114,18 @@ bool ScreenFitter::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(watched);
         const Qt::WindowType type = widget->windowType();
-        if (widget->isWindow() && (type == Qt::Window || type == Qt::Dialog))
-            ScreenFit::keepInside(*widget, ScreenFit::availableArea(*widget));
+        if (!widget->isWindow() || (type != Qt::Window && type != Qt::Dialog))
+            return QObject::eventFilter(watched, event);
+        const QRect area = ScreenFit::availableArea(*widget);
+        if (type == Qt::Dialog && !widget->testAttribute(Qt::WA_Moved)) {
+            // A dialog nobody placed is centred over its window by its own show, which comes after
+            // this and keeps it on the screen: a position given here would take that away.
+            const QSize size = sizeInside(*widget, area, ScreenFit::frameOf(*widget));
+            if (!area.isEmpty() && size != widget->size())
+                widget->resize(size);
+        } else {
+            ScreenFit::keepInside(*widget, area);
+        }
     }
     return QObject::eventFilter(watched, event);
 }

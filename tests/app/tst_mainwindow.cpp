@@ -30,6 +30,7 @@
 #include "support/TestEnv.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -40,6 +41,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -643,6 +645,16 @@ private slots:
             << "main" << QStringList{"maximise", "Advanced", "Terminal", "Tasks", "Terminal", "restore"} << managed;
         QTest::newRow("maximised in the Advanced view, restored, then Tasks")
             << "main" << QStringList{"Advanced", "maximise", "restore", "Tasks"} << managed;
+        // A change inside the window that only its layout reports: the other view, with the pane gone.
+        QTest::newRow("the other view shown while the terminal is hidden, either way")
+            << "main" << QStringList{"Advanced", "Terminal", "Tasks", "Terminal", "Terminal", "Advanced"} << QMargins();
+        // A window the user moved partly off the screen stays there until it is shown again or
+        // changes screens. The title bar is in large print: the placement as the window shows,
+        // before the frame is told, leaves part of it off the screen.
+        QTest::newRow("moved partly off the screen, then hidden and shown again")
+            << "main" << QStringList{"off", "hidden and shown"} << QMargins(6, 56, 6, 12);
+        QTest::newRow("moved partly off the screen in the Advanced view, then sent to the monitor and back")
+            << "main" << QStringList{"Advanced", "off", "sent to monitor", "sent to laptop"} << QMargins();
         QTest::newRow("a dialog larger than the screen") << "Zone Data" << QStringList{} << QMargins();
         QTest::newRow("the restore window") << "Restore" << QStringList{} << QMargins();
         QTest::newRow("the setup mode window") << "Setup Mode" << QStringList{} << QMargins();
@@ -692,6 +704,20 @@ private slots:
                     maximised = w->windowHandle()->geometry().size();
                 } else if (action == QLatin1String("restore")) {
                     w->showNormal();
+                } else if (action == QLatin1String("off")) {
+                    // The user drags the window partly off the screen's bottom left corner.
+                    shown->move(shown->screen()->availableGeometry().bottomLeft() + QPoint(-200, -200));
+                } else if (action == QLatin1String("hidden and shown")) {
+                    shown->hide();
+                    settle();
+                    shown->show();
+                    QVERIFY(QTest::qWaitForWindowExposed(shown));
+                } else if (action.startsWith(QLatin1String("sent to "))) {
+                    // The window gets another screen where it stands, as when its screen is unplugged.
+                    const auto screens = QGuiApplication::screens();
+                    if (screens.size() < 2)
+                        QSKIP("This screen has no other beside it.");
+                    shown->windowHandle()->setScreen(screens[action.endsWith(QLatin1String("monitor")) ? 1 : 0]);
                 } else if (action.front().isLower()) {
                     const auto screens = QGuiApplication::screens();
                     const auto to = std::find_if(screens.begin(), screens.end(),
@@ -710,6 +736,12 @@ private slots:
                 settle();
             }
             const QString name = window + (step ? QStringLiteral(" %1 %2").arg(step).arg(steps[step - 1]) : QString());
+            if (steps.value(step - 1) == QLatin1String("off")) {
+                // Left where the user put it.
+                QVERIFY2(!shown->screen()->availableGeometry().contains(shown->frameGeometry()),
+                         where(name, *shown).constData());
+                continue;
+            }
             checkEveryControlReachable(*shown, shown->screen()->availableGeometry(), name);
             if (QTest::currentTestFailed())
                 return;
@@ -722,12 +754,26 @@ private slots:
             else if (!frame.isNull())
                 QVERIFY2(shown->screen()->availableGeometry().contains(shown->geometry().marginsAdded(frame)),
                          where(name + u" framed"_s, *shown).constData());
+            // A dialog that fits on the screen opens over the window that opened it, where the
+            // toolkit centres it, not in a corner.
+            if (step == 0 && qobject_cast<QDialog *>(shown) && shown->width() < area.width() / 2)
+                QVERIFY2((shown->geometry().center() - w->geometry().center()).manhattanLength() <= 60,
+                         where(name + u" over its window"_s, *shown).constData());
             // The window opens in the middle of the screen, frame and all.
             if (step == 0 && !frame.isNull())
                 QVERIFY2((shown->geometry().marginsAdded(frame).center() - area.center()).manhattanLength() <= 2,
                          where(name + u" centred"_s, *shown).constData());
             if (steps.value(step - 1) == QLatin1String("restore"))
                 QCOMPARE(shown->size(), normal);
+            // Nothing scrolls that the window could show: it scrolls only that way where it fills the room.
+            if (auto *fit = shown->findChild<ContentFit *>(); fit && !isMaximised) {
+                const auto *scroller = shown->findChild<QScrollArea *>(u"ContentScroller"_s);
+                const QSize room = fit->room();
+                QVERIFY2(scroller->verticalScrollBar()->maximum() == 0 || shown->height() >= room.height(),
+                         where(name + u" scrolls down"_s, *shown).constData());
+                QVERIFY2(scroller->horizontalScrollBar()->maximum() == 0 || shown->width() >= room.width(),
+                         where(name + u" scrolls across"_s, *shown).constData());
+            }
             if (steps.value(step - 1) == QLatin1String("Tasks")) {
                 // Back in the Tasks view the window has the size it had the first time back.
                 if (firstTasks.isEmpty())

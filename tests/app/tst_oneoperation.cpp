@@ -187,6 +187,7 @@ enum class Meanwhile {
     Nothing,
     UserActions,    // every user action
     FramingError,   // the port reports a framing error
+    FramingErrors,  // the port reports a framing error twice
     LogOnFullDisk,  // the log's disk fills up
     LogDeleted,     // the open log's file is deleted
 };
@@ -203,8 +204,11 @@ QString logPath(RadioRig &rig)
 }
 
 // Runs one operation, with what happens meanwhile; withLog opens a communications log first.
-Outcome run(const QString &name, Meanwhile meanwhile, bool withLog = false)
+// "report then read-out": the second starts as soon as the first has returned.
+Outcome run(const QString &names, Meanwhile meanwhile, bool withLog = false)
 {
+    const QStringList next = names.split(u" then "_s);
+    const QString name = next.first();
     const bool acting = meanwhile == Meanwhile::UserActions;
     RadioRig rig(writableRadio());
     frmCorvista &w = connectQuietly(rig);
@@ -234,8 +238,12 @@ Outcome run(const QString &name, Meanwhile meanwhile, bool withLog = false)
                     action.act(w);
                 break;
             case Meanwhile::FramingError:
-                if (MockCommControl *port = rig.port())
+            case Meanwhile::FramingErrors:
+                if (MockCommControl *port = rig.port()) {
                     port->raiseError(CommEv::Frame);
+                    if (meanwhile == Meanwhile::FramingErrors)
+                        port->raiseError(CommEv::Frame);
+                }
                 break;
             case Meanwhile::LogOnFullDisk:
                 fullDisk.emplace(QFileInfo(logPath(rig)).size() + 10);
@@ -256,6 +264,8 @@ Outcome run(const QString &name, Meanwhile meanwhile, bool withLog = false)
             fullDisk.reset();
     };
     op.start(rig, w);
+    for (const QString &then : next.mid(1))
+        operation(then).start(rig, w);
     const QString status = w.panelStatus->text();
     // A reconnect at the operation's end asks for a read-out, which is the window's timer's and
     // not the operation's: it is no part of what the operation sent.
@@ -335,6 +345,12 @@ private slots:
         for (const QString op : {u"report"_s, u"read-out"_s, u"program from file"_s})
             QTest::addRow("%s, a framing error on the line", qPrintable(op))
                 << op << int(Meanwhile::FramingError) << lineError << QString();
+        // One box for each kind of error met meanwhile.
+        QTest::newRow("report, two framing errors on the line")
+            << u"report"_s << int(Meanwhile::FramingErrors) << lineError << QString();
+        // The question waits for the end of an operation that starts before it is asked.
+        QTest::newRow("report, a framing error on the line, a read-out started at once after it")
+            << u"report then read-out"_s << int(Meanwhile::FramingError) << lineError << QString();
         // The link the error came on is closed for the reconnect: asked after it, the error's
         // Cancel would close the new link.
         QTest::newRow("firmware, a framing error on the line")
@@ -360,7 +376,7 @@ private slots:
         QFETCH(int, meanwhile);
         QFETCH(QStringList, askedAfter);
         QFETCH(QString, toldInStatus);
-        const bool withLog = meanwhile != int(Meanwhile::FramingError);
+        const bool withLog = meanwhile != int(Meanwhile::FramingError) && meanwhile != int(Meanwhile::FramingErrors);
         const Outcome alone = run(operation, Meanwhile::Nothing, withLog);
         const Outcome met = run(operation, Meanwhile(meanwhile), withLog);
 

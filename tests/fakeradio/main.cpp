@@ -57,9 +57,12 @@ int main(int argc, char **argv)
     const QCommandLineOption silentOpt(QStringLiteral("silent-bursts"),
                                        QStringLiteral("Wake-up bursts to leave unanswered (-1: never answer)."),
                                        QStringLiteral("N"));
+    const QCommandLineOption latencyOpt(QStringLiteral("latency"),
+                                        QStringLiteral("Answer every command this many milliseconds late."),
+                                        QStringLiteral("MS"));
     const QCommandLineOption verboseOpt(QStringLiteral("verbose"), QStringLiteral("Log every line to stderr."));
     parser.addOptions({linkOpt, revisionOpt, modeOpt, loggedInOpt, passwordOpt, setupOpt, loaderOpt, silentOpt,
-                       verboseOpt});
+                       latencyOpt, verboseOpt});
     parser.process(app);
 
     FakeRadio::Config config;
@@ -106,6 +109,8 @@ int main(int argc, char **argv)
     // The program that opens the device runs in another process: the line can time only the
     // writes made in this one, so the radio hears the rest as soon as they come.
     radio.setStrictLine(false);
+    if (parser.isSet(latencyOpt))
+        radio.setLatency(FakeRadio::Latency{parser.value(latencyOpt).toInt()});
 
     std::printf("%s\n", qPrintable(pty.slavePath()));
     std::fflush(stdout);

@@ -520,14 +520,18 @@ private slots:
         QTest::addColumn<bool>("duringAnOperation");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QByteArray>("logged");   // the file at the log's name at the end; "-": none
+        QTest::addColumn<bool>("closedMeanwhile");   // Close Log before the operation ends
         QTest::newRow("log deleted, Yes makes it again and goes on") << "deleted" << false << int(Msg::Yes)
-                                                                      << QByteArray("defghi");
-        QTest::newRow("log deleted, No closes it") << "deleted" << false << int(Msg::No) << QByteArray("-");
+                                                                      << QByteArray("defghi") << false;
+        QTest::newRow("log deleted, No closes it") << "deleted" << false << int(Msg::No) << QByteArray("-") << false;
         QTest::newRow("log moved during an operation, asked after it") << "moved" << true << int(Msg::Yes)
-                                                                        << QByteArray("defghi");
+                                                                        << QByteArray("defghi") << false;
         // Past what is kept the traffic is lost, and the question says how much.
         QTest::newRow("disk full during an operation, more than is kept") << "full" << true << int(Msg::Retry)
-                                                                           << QByteArray();
+                                                                           << QByteArray() << false;
+        // Nothing is left to ask about.
+        QTest::newRow("log deleted during an operation, closed before it ends")
+            << "deleted" << true << int(Msg::Yes) << QByteArray("-") << true;
     }
 
     void theLogsTroubleIsAskedAbout()
@@ -539,6 +543,7 @@ private slots:
         QFETCH(bool, duringAnOperation);
         QFETCH(int, answer);
         QFETCH(QByteArray, logged);
+        QFETCH(bool, closedMeanwhile);
         const QString path = env->path(QStringLiteral("radio.log"));
         env->dialogs().answerSave(path);
         w->mnuOpenLog_Click();
@@ -570,12 +575,19 @@ private slots:
             receive("gh");
         }
         QCOMPARE(asked, !duringAnOperation);
+        if (closedMeanwhile)
+            w->mnuCloseLog_Click();
         operation.reset();
-        QVERIFY(Clock::waitFor([&] { return asked; }, 3000));
+        QCOMPARE(Clock::waitFor([&] { return asked; }, 3000), !closedMeanwhile);
         receive(trouble == "full" ? "" : "i");
 
         const auto boxes = env->dialogs().messages();
-        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.size(), closedMeanwhile ? 0 : 1);
+        if (closedMeanwhile) {
+            QVERIFY(!QFile::exists(path));
+            QCOMPARE(shared().LogFileNum, qint16(0));
+            return;
+        }
         const QString shownPath = QDir::toNativeSeparators(path);
         if (trouble == "full") {
             QCOMPARE(boxes[0].text, QStringLiteral("The log file could not be written:\r\n") + shownPath
