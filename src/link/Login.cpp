@@ -66,13 +66,16 @@ void frmCorvista::mnuEncryptCode_Click()
             Exchange::writeAccessProbe(*MSComm1, probe, Exchange::AnswerSeconds, [this] { txtTerm->clear(); });
         if (DeviceLoss::linkEndedUnder(*MSComm1))
             return;
-        if (access == Exchange::WriteAccess::Denied || access == Exchange::WriteAccess::NoAnswer) {
-            if (access == Exchange::WriteAccess::Denied)
-                MsgBox(QStringLiteral("Error! You are not currently logged in, and therefore will not be able to "
-                                      "enter in an encryption code."),
-                       Msg::OKOnly, Msg::Critical, QStringLiteral("Error!"));
-            else
-                frmCorvista::showNoAnswerBox();
+        if (access == Exchange::WriteAccess::Denied) {
+            MsgBox(QStringLiteral("Error! You are not currently logged in, and therefore will not be able to enter in "
+                                  "an encryption code."),
+                   Msg::OKOnly, Msg::Critical, QStringLiteral("Error!"));
+            Exchange::echoOn(*MSComm1);
+            return;
+        }
+        // Whether the user may write is not known: no window opens on a guess.
+        if (access == Exchange::WriteAccess::NoAnswer) {
+            showNoAnswerBox();
             Exchange::echoOn(*MSComm1);
             return;
         }
