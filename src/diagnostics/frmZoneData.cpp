@@ -221,7 +221,9 @@ void frmZoneData::mnuShowZoneQuality_Click()
     pollTimer->stop();
     resetTimer->stop();
     // The zone quality window asks on its own: what this one is still owed must not reach it.
+    menuBar->setEnabled(false);
     m_answer.collect(m_port);
+    menuBar->setEnabled(true);
     {
         const LinkGate::OwnerCode windowsCode(m_ownsLink.ticket());
         frmZoneQuality quality(m_port, this);
@@ -252,6 +254,8 @@ void frmZoneData::done(int result)
 {
     if (!m_closing) {
         m_closing = true;
+        // Nothing starts again while the window reads what it is still owed.
+        menuBar->setEnabled(false);
         pollTimer->stop();
         resetTimer->stop();
         m_answer.collect(m_port);

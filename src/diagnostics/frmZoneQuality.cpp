@@ -194,6 +194,8 @@ void frmZoneQuality::done(int result)
 {
     if (!m_closing) {
         m_closing = true;
+        // Nothing starts again while the window reads what it is still owed.
+        menuBar->setEnabled(false);
         pollTimer->stop();
         resetTimer->stop();
         m_answer.collect(m_port);

@@ -28,8 +28,6 @@
 using Counts = QList<qint64>;
 Q_DECLARE_METATYPE(FakeRadio::Latency)
 
-
-
 namespace {
 // Counts with one zone's field set: zone 1..8, field 0 TX, 1 RX, 2 errors.
 Counts oneCount(int zone, int field, qint64 value)
