@@ -321,4 +321,17 @@ void AwaitedAnswer::collect(const CommControl &port)
     shared().RxBuffer.clear();
 }
 
+bool settleBeforeClose(bool &closing, QWidget &menus, QTimer &pollTimer, QTimer &resetTimer, AwaitedAnswer &answer,
+                       const CommControl &port)
+{
+    if (closing)
+        return false;
+    closing = true;
+    menus.setEnabled(false);
+    pollTimer.stop();
+    resetTimer.stop();
+    answer.collect(port);
+    return true;
+}
+
 } // namespace ZoneWindow

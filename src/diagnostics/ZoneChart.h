@@ -150,4 +150,9 @@ private:
     double m_sentAt = 0;
 };
 
+// The first close of a zone window: nothing starts again (menus, polls, the reset) while the window
+// reads what the radio still owes it. False when the window was closing already.
+bool settleBeforeClose(bool &closing, QWidget &menus, QTimer &pollTimer, QTimer &resetTimer, AwaitedAnswer &answer,
+                       const CommControl &port);
+
 } // namespace ZoneWindow

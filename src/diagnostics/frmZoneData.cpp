@@ -252,14 +252,7 @@ void frmZoneData::mnuExitScreen_Click()
 
 void frmZoneData::done(int result)
 {
-    if (!m_closing) {
-        m_closing = true;
-        // Nothing starts again while the window reads what it is still owed.
-        menuBar->setEnabled(false);
-        pollTimer->stop();
-        resetTimer->stop();
-        m_answer.collect(m_port);
-    }
+    ZoneWindow::settleBeforeClose(m_closing, *menuBar, *pollTimer, *resetTimer, m_answer, m_port);
     QDialog::done(result);
 }
 

@@ -32,19 +32,6 @@ void clickBox(frmCorvista &w, const QString &box)
     Clock::pumpFor(100);
 }
 
-// Two lists of texts in full, each text quoted with its line ends shown, for a failed compare
-// (a compare of the lists alone tells only their sizes).
-QString textsDiffer(const QStringList &got, const QStringList &expected)
-{
-    const auto listed = [](const QStringList &texts) {
-        QStringList quoted;
-        for (QString t : texts)
-            quoted << u'"' + t.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")) + u'"';
-        return u'[' + quoted.join(QStringLiteral(", ")) + u']';
-    };
-    return QStringLiteral("got %1\n   expected %2").arg(listed(got), listed(expected));
-}
-
 // Addresses as one text, so a compare shows them all.
 QString listed(const QList<int> &addresses)
 {
@@ -62,7 +49,7 @@ void verifyWire(RadioRig &rig, const QStringList &sent)
     QVERIFY2(rig.radio().received() == expected,
              byteDifference(rig.radio().received(), expected) + "\nmessages: "
                  + rig.dialogs().messageTexts().join(u" | ").toUtf8());
-    QVERIFY2(rig.radio().lines() == sent, qPrintable(textsDiffer(rig.radio().lines(), sent)));
+    COMPARE_TEXTS(rig.radio().lines(), sent);
 }
 
 void closeBy(QDialog &dialog, QPushButton *ok, QPushButton *cancel, const QString &how)

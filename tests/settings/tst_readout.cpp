@@ -61,32 +61,12 @@ QStringList pageView(frmCorvista &w)
     return view;
 }
 
-// Two lists of texts in full, each text quoted with its line ends shown, for a failed compare
-// (a compare of the lists alone tells only their sizes).
-QString textsDiffer(const QStringList &got, const QStringList &expected)
-{
-    const auto listed = [](const QStringList &texts) {
-        QStringList quoted;
-        for (QString t : texts)
-            quoted << u'"' + t.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")) + u'"';
-        return u'[' + quoted.join(QStringLiteral(", ")) + u']';
-    };
-    return QStringLiteral("got %1\n   expected %2").arg(listed(got), listed(expected));
-}
-
 const QStringList AllQueries320 = {
     "", "ser", "unit", "srev", "own", "deco", "own WAVECREST SS", "eeco", "owm", "temp", "alrm", "mode", "pwr", "baud",
     "port", "device", "amask", "asense", "cts", "ctshold", "rxtot", "rxd", "sleep", "lpmhold", "addr", "csaddr",
     "hoptime", "skip", "lpm", "repeat", "retry", "fec", "buff", "saf", "xaddr", "xpri", "xrssi", "show sync", "dtype",
     "dlink", "rtu"};
 } // namespace
-
-#define COMPARE_TEXTS(got, expected)                                                                                   \
-    do {                                                                                                               \
-        const QStringList got_ = (got);                                                                                \
-        const QStringList expected_ = (expected);                                                                      \
-        QVERIFY2(got_ == expected_, qPrintable(textsDiffer(got_, expected_)));                                         \
-    } while (false)
 
 class TestReadOut : public QObject
 {
