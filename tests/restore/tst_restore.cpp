@@ -193,7 +193,7 @@ private slots:
         RIG(rig, radioAt(QStringLiteral("3.2.0")));
         frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
 
-        frmRestore *r = openRestore(rig, w);
+        const QPointer<frmRestore> r = openRestore(rig, w);
         QVERIFY(r);
         const QStringList lines = commands(rig);
         QCOMPARE(lines.mid(0, 3), (QStringList{"deco", "ADDR 1000", "eeco"}));
@@ -261,7 +261,7 @@ private slots:
         // answer the sleeping radio does not give.
         qint64 t0 = 0;
         onHeard(&rig.radio(), &w, "\x1b", [&] { t0 = t0 ? t0 : Clock::nowMs(); }, Qt::DirectConnection);
-        frmRestore *r = openRestore(rig, w);
+        const QPointer<frmRestore> r = openRestore(rig, w);
         QVERIFY(r);
         QCOMPARE(rig.radio().burstsHeard() - rig.radio().config().silentBursts, 1);
         QVERIFY(rig.dialogs().messages().isEmpty());
@@ -306,7 +306,7 @@ private slots:
         QFETCH(int, hopTop);
         RIG(rig, radioAt(version));
         frmCorvista &w = connectQuiet(rig, QString(version).remove(QLatin1Char('.')));
-        frmRestore *r = openRestore(rig, w);
+        const QPointer<frmRestore> r = openRestore(rig, w);
         QVERIFY(r);
         QCOMPARE(after(commands(rig), QStringLiteral("unit")), queries);
         // Pages other than the current one are hidden with their stack; the rows' own state counts.
@@ -330,7 +330,7 @@ private slots:
         w.SaveConfigurationReport(path, false);
         QVERIFY(QFile::exists(path));
 
-        frmRestore *r = openRestore(rig, w);
+        const QPointer<frmRestore> r = openRestore(rig, w);
         QVERIFY(r);
         rig.dialogs().answerOpen(path);
         r->Toolbar1_ButtonClick(QStringLiteral("OpenConfig"));
@@ -393,7 +393,7 @@ private slots:
         }
         rig.radio().config().mode = mode.isEmpty() ? u"M"_s : mode;
         frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
-        frmRestore *r = openRestore(rig, w);
+        const QPointer<frmRestore> r = openRestore(rig, w);
         QVERIFY(r);
         QCOMPARE(r->box("Mode")->value(), unread ? u"n/a"_s : QStringLiteral("MODE ") + mode);
         const QString path = rig.env().path(QStringLiteral("one.txt"));
@@ -429,7 +429,7 @@ private slots:
     {
         RIG(rig, radioAt(QStringLiteral("3.2.0")));
         frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
-        frmRestore *r = openRestore(rig, w);
+        const QPointer<frmRestore> r = openRestore(rig, w);
         QVERIFY(r);
         const QList<std::pair<QString, QByteArray>> ends{{"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
         for (const auto &[name, eol] : ends) {
@@ -496,7 +496,7 @@ private slots:
         QFETCH(QString, told);
         RIG(rig, radioAt(QStringLiteral("3.2.0")));
         frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
-        frmRestore *r = openRestore(rig, w);
+        const QPointer<frmRestore> r = openRestore(rig, w);
         QVERIFY(r);
         rig.dialogs().clear();
         for (const QString &t : newTexts)
@@ -538,7 +538,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("UNIT 34567\r\n");
         file.close();
-        frmRestore *r = openRestore(rig, w);
+        const QPointer<frmRestore> r = openRestore(rig, w);
         QVERIFY(r);
         rig.dialogs().answerOpen(full);
         r->Toolbar1_ButtonClick(QStringLiteral("OpenConfig"));
@@ -581,7 +581,7 @@ private slots:
         QFETCH(QString, key);
         RIG(rig, radioAt(QStringLiteral("3.2.0")));
         frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
-        frmRestore *r = openRestore(rig, w);
+        const QPointer<frmRestore> r = openRestore(rig, w);
         QVERIFY(r);
         r->check(QStringLiteral("UnitCheck"))->setEnabled(true);
         r->check(QStringLiteral("UnitCheck"))->setChecked(true);
@@ -642,7 +642,7 @@ private slots:
         QFETCH(QString, name);
         RIG(rig, radioAt(QStringLiteral("3.2.0")));
         frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
-        frmRestore *r = openRestore(rig, w);
+        const QPointer<frmRestore> r = openRestore(rig, w);
         QVERIFY(r);
         const QString path = rig.env().path(name);
         QFile old(path);
@@ -708,7 +708,7 @@ private slots:
         frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
         if (failure == u"dlink"_s)
             rig.radio().config().bareQueries = {failure};
-        frmRestore *r = openRestore(rig, w);
+        const QPointer<frmRestore> r = openRestore(rig, w);
         QVERIFY(r);
         if (failure == u"ser"_s || failure == u"srev"_s)
             rig.radio().config().bareQueries = {failure};
@@ -796,7 +796,7 @@ private slots:
     {
         RIG(rig, radioAt(QStringLiteral("3.2.0")));
         frmCorvista &w = connectQuiet(rig, QStringLiteral("320"));
-        frmRestore *r = openRestore(rig, w);
+        const QPointer<frmRestore> r = openRestore(rig, w);
         QVERIFY(r);
         Clock::startTimer(*w.Timer1, 1000);
         rig.radio().config().silentBursts = -1;

@@ -2,6 +2,7 @@
 // gates, the read-out order, and what the version and mode layouts do to the boxes and labels.
 #include "settings/RadioSettingCatalogue.h"
 #include "settings/SettingsPages.h"
+#include "support/TestEnv.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -48,11 +49,6 @@ struct Harness
         QCoreApplication::processEvents();
     }
 };
-
-QSet<QString> namesOf(const QStringList &list)
-{
-    return QSet<QString>(list.begin(), list.end());
-}
 
 const QStringList MasterOnlyBoxes = {QStringLiteral("RetryCount"),   QStringLiteral("RepeatCount"),
                                      QStringLiteral("HopTime"),      QStringLiteral("SkippedZones"),
@@ -121,7 +117,7 @@ void TestCatalogue::tableInvariants()
     for (const RadioSetting &row : rows)
         if (!row.hasRestoreEntry())
             noRestore << row.keyword;
-    QCOMPARE(noRestore, (QStringList{"ser", "srev", "temp", "alrm", "show sync"}));
+    COMPARE_TEXTS(noRestore, (QStringList{"ser", "srev", "temp", "alrm", "show sync"}));
     QCOMPARE(restoreOrders.size(), 35);
     QCOMPARE(*std::min_element(restoreOrders.begin(), restoreOrders.end()), 1);
     QCOMPARE(*std::max_element(restoreOrders.begin(), restoreOrders.end()), 35);
@@ -132,7 +128,7 @@ void TestCatalogue::tableInvariants()
     for (const RadioSetting &row : rows)
         if (!row.help)
             noHelp << row.label;
-    QCOMPARE(noHelp, (QStringList{"LPMHOLDLabel", "LPMLabel"}));
+    COMPARE_TEXTS(noHelp, (QStringList{"LPMHOLDLabel", "LPMLabel"}));
 }
 
 void TestCatalogue::readOutOrder_data()
@@ -256,7 +252,12 @@ void TestCatalogue::pagesHoldTheirRows()
     QStringList onFrame;
     for (ValueBox *box : frame->findChildren<ValueBox *>())
         onFrame << box->objectName();
-    QCOMPARE(namesOf(onFrame), namesOf(boxesTopDown));
+    QStringList sortedOnFrame = onFrame, sortedBoxes = boxesTopDown;
+    sortedOnFrame.sort();
+    sortedBoxes.sort();
+    sortedOnFrame.removeDuplicates();
+    sortedBoxes.removeDuplicates();
+    COMPARE_TEXTS(sortedOnFrame, sortedBoxes);
 
     // With every row shown, each row stands below the one before, its label beside its box.
     int lastTop = -1;
