@@ -24,14 +24,6 @@ constexpr int BoxesPerRow = 8;
 constexpr int PictureGap = 8;
 } // namespace
 
-frmSimpleXMAP::frmSimpleXMAP(CommControl &port, QWidget *parent)
-    : frmSimpleXMAP(*new Exchange::PromptLedger(port, CompareMode::IgnoreCase), parent)
-{
-    m_ownLedger.reset(&m_ledger);
-}
-
-frmSimpleXMAP::~frmSimpleXMAP() = default;
-
 frmSimpleXMAP::frmSimpleXMAP(Exchange::PromptLedger &ledger, QWidget *parent) : QDialog(parent), m_ledger(ledger)
 {
     setObjectName(QStringLiteral("frmSimpleXMAP"));

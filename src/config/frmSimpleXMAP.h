@@ -8,9 +8,6 @@
 
 #include <QDialog>
 
-#include <memory>
-
-class CommControl;
 namespace Exchange {
 class PromptLedger;
 }
@@ -24,9 +21,6 @@ class frmSimpleXMAP : public QDialog
 public:
     // On the ledger of the setup that shows it, which knows what the setup's commands still owe.
     explicit frmSimpleXMAP(Exchange::PromptLedger &ledger, QWidget *parent = nullptr);
-    // On a port of its own (a ledger of its own).
-    explicit frmSimpleXMAP(CommControl &port, QWidget *parent = nullptr);
-    ~frmSimpleXMAP() override;
 
     QCheckBox *chkXADDR[ExtensionMap::AddressCount] = {};   // chkXADDR[n] stands for XADDR n
     QLabel *lblMain = nullptr;
@@ -52,7 +46,6 @@ private:
     void setXmap();
     void setXpri();
 
-    std::unique_ptr<Exchange::PromptLedger> m_ownLedger;
     Exchange::PromptLedger &m_ledger;
     bool InClick = false;   // the code is ticking boxes itself
 };

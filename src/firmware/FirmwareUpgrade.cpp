@@ -4,9 +4,9 @@
 
 #include "common/Module1.h"
 #include "common/SharedState.h"
-#include "link/DeviceLoss.h"
 #include "common/frmProgram.h"
 #include "firmware/SRecord.h"
+#include "link/DeviceLoss.h"
 #include "link/Exchange.h"
 #include "link/TerminalPane.h"
 #include "platform/Clock.h"

@@ -163,26 +163,24 @@ QString PromptLedger::dropWhenIn(qint64 ms)
     return dropped;
 }
 
+bool PromptLedger::readUntil(bool (PromptLedger::*done)() const, qint64 ms)
+{
+    const auto readAndLook = [this, done] {
+        read();
+        return (this->*done)();
+    };
+    // What is already whole is not waited for: the wait handles events, a fixed pause does not.
+    return readAndLook() || Clock::waitFor(readAndLook, ms);
+}
+
 bool PromptLedger::waitAllIn(qint64 ms)
 {
-    read();
-    if (allIn())
-        return true;
-    return Clock::waitFor([this] {
-        read();
-        return allIn();
-    }, ms);
+    return readUntil(&PromptLedger::allIn, ms);
 }
 
 bool PromptLedger::waitAnswered(qint64 ms)
 {
-    read();
-    if (answered())
-        return true;
-    return Clock::waitFor([this] {
-        read();
-        return answered();
-    }, ms);
+    return readUntil(&PromptLedger::answered, ms);
 }
 
 void unawaitedCommand(PromptLedger &ledger, const QString &command, int pauseMs, bool readAndDrop)

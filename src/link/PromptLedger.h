@@ -68,6 +68,8 @@ public:
 
 private:
     bool findAnswer(qsizetype &start, qsizetype &end) const;
+    // Reads until done holds, waiting on for at most ms when it does not at once.
+    bool readUntil(bool (PromptLedger::*done)() const, qint64 ms);
     void took(int prompts);
 
     CommControl &m_port;

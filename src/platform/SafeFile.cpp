@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <functional>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstdio>
@@ -138,27 +140,58 @@ void removeLeftovers(const QString &folder)
     }
 }
 
-// Creates and locks a new temporary file in folder; -1 with errno set when the folder will not take one.
-int createTemporary(const QString &folder, QString *path)
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// The renames and removals in folder reach the disk.
+void syncFolder(const QString &folder, QString *why = nullptr)
+{
+    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if ((fd < 0 || ::fsync(fd) != 0) && why)
+        *why = qt_error_string(errno);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the name still leads to the file fd holds open.
+bool stillNamed(int fd, const QString &name)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(encoded(name).constData(), &named) == 0 && sameFile(opened, named);
+}
+
+// Creates and locks a new file in folder, under a fresh name() at each try; -1 with errno set when
+// the folder will not take one. A clean-up may take the file between its creation and the lock:
+// another name is tried then.
+int createLocked(const QString &folder, const std::function<QString()> &name, int flags, mode_t mode, QString *path)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *path = QDir(folder).filePath(randomTemporaryName());
-        const QByteArray name = QFile::encodeName(*path);
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        *path = QDir(folder).filePath(name());
+        const int fd = ::open(encoded(*path).constData(), flags | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0)
             return -1;
-        // Another save's clean-up may have taken the file between its creation and the lock.
-        struct stat opened {};
-        struct stat named {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0
-            && ::stat(name.constData(), &named) == 0 && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, *path))
             return fd;
         ::close(fd);
     }
     errno = EEXIST;
     return -1;
+}
+
+// Creates and locks a new temporary file in folder; -1 with errno set when the folder will not take one.
+int createTemporary(const QString &folder, QString *path)
+{
+    return createLocked(folder, randomTemporaryName, O_WRONLY, 0666, path);
 }
 
 // Opens the file as the in-place write would, which says whether the user may write it: -1 with
@@ -249,34 +282,6 @@ QByteArray checksum(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
-QByteArray encoded(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
-// The renames and removals in folder reach the disk.
-void syncFolder(const QString &folder, QString *why = nullptr)
-{
-    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if ((fd < 0 || ::fsync(fd) != 0) && why)
-        *why = qt_error_string(errno);
-    if (fd >= 0)
-        ::close(fd);
-}
-
-bool sameFile(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Whether the name still leads to the file fd holds open.
-bool stillNamed(int fd, const QString &name)
-{
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(fd, &opened) == 0 && ::lstat(encoded(name).constData(), &named) == 0 && sameFile(opened, named);
-}
-
 // Reads the rest of fd; the system's reason when it could not.
 QString readRest(int fd, QByteArray *bytes)
 {
@@ -345,20 +350,13 @@ QString keepOldContents(const QString &target, int fd, const QByteArray &old, co
     struct stat file {};
     if (::fstat(fd, &file) != 0)
         return qt_error_string(errno);
-    for (int attempt = 0; record->lock < 0; ++attempt) {
-        record->base = QDir(folder).filePath(randomTemporaryName().replace(TemporaryPrefix, RecordPrefix));
-        const QString part = record->base + PartSuffix;
-        const int made = ::open(encoded(part).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (made < 0 && errno == EEXIST && attempt < 100)
-            continue;
-        if (made < 0)
-            return folderReason(folder, qt_error_string(errno));
-        // A start-up's clean-up may have taken the record between its creation and the lock.
-        if (::flock(made, LOCK_EX | LOCK_NB) == 0 && stillNamed(made, part))
-            record->lock = made;
-        else
-            ::close(made);
-    }
+    QString part;
+    record->lock = createLocked(
+        folder, [] { return randomTemporaryName().replace(TemporaryPrefix, RecordPrefix) + PartSuffix; },
+        O_RDWR | O_NOFOLLOW, 0600, &part);
+    if (record->lock < 0)
+        return folderReason(folder, qt_error_string(errno));
+    record->base = part.chopped(PartSuffix.size());
     // A copy under this id is a leftover of a write that had ended.
     for (const QString &leftover : {record->copy(), record->copy() + PartSuffix})
         ::unlink(encoded(leftover).constData());

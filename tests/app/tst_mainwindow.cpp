@@ -10,6 +10,7 @@
 #include "app/frmPreferences.h"
 #include "app/frmProperties.h"
 #include "config/frmSimpleXMAP.h"
+#include "link/PromptLedger.h"
 #include "diagnostics/frmRSSI.h"
 #include "link/frmLogin.h"
 #include "settings/frmDLINKOptions.h"
@@ -90,6 +91,7 @@ class TestMainWindow : public QObject
 
     std::unique_ptr<TestEnv> env;
     MockCommControl *port = nullptr;
+    std::unique_ptr<Exchange::PromptLedger> ledger;   // the quick setup's, for its XMAP dialog
 
     std::unique_ptr<frmCorvista> makeWindow()
     {
@@ -173,8 +175,10 @@ class TestMainWindow : public QObject
             return std::make_unique<frmRTUOptions>(*port, QStringLiteral("RTU ON 1"), &w);
         if (name == QLatin1String("Extension Map"))
             return std::make_unique<frmXMAP>(*port, &w);
-        if (name == QLatin1String("Simple Extension Map"))
-            return std::make_unique<frmSimpleXMAP>(*port, &w);
+        if (name == QLatin1String("Simple Extension Map")) {
+            ledger = std::make_unique<Exchange::PromptLedger>(*port);
+            return std::make_unique<frmSimpleXMAP>(*ledger, &w);
+        }
         if (name == QLatin1String("Login"))
             return std::make_unique<frmLogin>(w, &w);
         if (name == QLatin1String("RSSI"))

@@ -6,6 +6,7 @@
 #include "common/SharedState.h"
 #include "config/frmSimpleRptrSetup.h"
 #include "config/frmSimpleXMAP.h"
+#include "link/PromptLedger.h"
 #include "link/TerminalPane.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -477,7 +478,8 @@ private slots:
         QFETCH(QString, label);
         MockCommControl port;
         port.setPortOpen(true);
-        frmSimpleXMAP dialog(port);
+        Exchange::PromptLedger ledger(port);
+        frmSimpleXMAP dialog(ledger);
         for (int n : boxes)
             dialog.chkXADDR[n]->click();
         QCOMPARE(dialog.lblXMap->text(), label);
@@ -489,7 +491,8 @@ private slots:
         TestEnv env(0.02);
         MockCommControl port;
         port.setPortOpen(true);
-        frmSimpleXMAP dialog(port);
+        Exchange::PromptLedger ledger(port);
+        frmSimpleXMAP dialog(ledger);
         dialog.show();
         dialog.chkXADDR[3]->click();
         dialog.chkXADDR[5]->click();
@@ -575,7 +578,8 @@ private slots:
         MockCommControl port;
         port.setPortOpen(true);
         QWidget owner;
-        frmSimpleXMAP dialog(port, &owner);
+        Exchange::PromptLedger ledger(port);
+        frmSimpleXMAP dialog(ledger, &owner);
         dialog.show();
         dialog.move(900, 200);
         dialog.chkXADDR[0]->click();
