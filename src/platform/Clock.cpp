@@ -94,11 +94,6 @@ void setSource(Source *source)
     g_source = source;
 }
 
-Source *source()
-{
-    return g_source;
-}
-
 void doEvents()
 {
     if (g_source) {

@@ -55,7 +55,6 @@ public:
     virtual void setInterval(QTimer &timer, int nominalMs) = 0;
 };
 void setSource(Source *source);
-Source *source();
 
 // One pass over the pending events as doEvents() makes it, for sources that keep the rest.
 void handlePendingEvents();

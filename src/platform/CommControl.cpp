@@ -20,11 +20,11 @@ void CommControl::output(const QByteArray &bytes)
     writeOut(bytes);
 }
 
-double CommControl::lineSeconds(qsizetype bytes) const
+double CommControl::lineSeconds(const QString &settings, qsizetype bytes)
 {
     int baud = 0, dataBits = 8, stopBits = 1;
     char parity = 'N';
-    if (bytes <= 0 || !parseSettings(m_settings, &baud, &parity, &dataBits, &stopBits) || baud <= 0)
+    if (bytes <= 0 || !parseSettings(settings, &baud, &parity, &dataBits, &stopBits) || baud <= 0)
         return 0;
     const int bitsPerCharacter = 1 + dataBits + (parity == 'N' ? 0 : 1) + stopBits;
     return double(bytes) * bitsPerCharacter / baud;

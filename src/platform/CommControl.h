@@ -100,8 +100,9 @@ public:
     virtual int outBufferSize() const { return m_outBufferSize; }
     virtual void setOutBufferSize(int size) { m_outBufferSize = size; }
 
-    // Nominal seconds the line needs for this many bytes at the current settings.
-    double lineSeconds(qsizetype bytes) const;
+    // Nominal seconds the line needs for this many bytes at the current settings, or at the given ones.
+    double lineSeconds(qsizetype bytes) const { return lineSeconds(m_settings, bytes); }
+    static double lineSeconds(const QString &settings, qsizetype bytes);
 
     // The one wait for the output: handles events until what was written has left the line, and
     // wakes within a few milliseconds of that, sleeping meanwhile. True once it has left (or the

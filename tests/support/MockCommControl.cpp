@@ -62,12 +62,8 @@ void MockCommControl::discardOutput()
 
 qint64 MockCommControl::byteNs() const
 {
-    int baud = 0, dataBits = 8, stopBits = 1;
-    char parity = 'N';
-    if (!parseSettings(m_lineSettings, &baud, &parity, &dataBits, &stopBits) || baud <= 0)
-        return 0;
-    const int bits = 1 + dataBits + (parity == 'N' ? 0 : 1) + stopBits;
-    return qint64(std::ceil(double(bits) * 1e9 / baud));
+    // The line's own speed, which may differ from the settings while they change.
+    return qint64(std::ceil(lineSeconds(m_lineSettings, 1) * 1e9));
 }
 
 // The line takes a few bytes at a time, so a long write is heard as it goes, not all at its end.

@@ -38,8 +38,9 @@ VirtualClock::VirtualClock()
 {
     if (g_active)
         qFatal("only one virtual clock can run at a time");
-    // Time goes on from where the real clock stands, so nothing the program noted before jumps back.
-    m_nowNs = qint64(Clock::nowSeconds() * 1e9);
+    // Time goes on from where the real clock stands, so nothing the program noted before jumps back,
+    // from the next whole second, so that the program's differences of seconds come out whole.
+    m_nowNs = qint64(std::ceil(Clock::nowSeconds())) * 1'000'000'000;
     g_active = this;
     Clock::setSource(this);
     QCoreApplication::instance()->installEventFilter(this);
